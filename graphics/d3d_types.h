@@ -1,6 +1,6 @@
 // The published Direct3D 8 layouts that platform-free code needs.
 //
-// On Windows they come from the system headers; elsewhere the same layouts are
+// On Windows they come from the system headers (d3d8.h); elsewhere the same layouts are
 // declared here so the core (math, sea, camera, parsers) builds and is tested
 // natively. Keep both sides identical: the static_asserts below guard it.
 #pragma once
@@ -10,7 +10,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#include <d3d8types.h>
+#include <d3d8.h>
 #else
 
 typedef int32_t HRESULT;
