@@ -1,0 +1,31 @@
+// The frame timer on the system's clocks.
+#include <windows.h>
+#include <mmsystem.h>
+
+#include "host/frame_timer.h"
+
+namespace {
+
+class SystemClock final : public TimerClock {
+public:
+    bool QueryFrequency(int64_t* ticksPerSecond) override {
+        LARGE_INTEGER f;
+        if (!QueryPerformanceFrequency(&f)) return false;
+        *ticksPerSecond = f.QuadPart;
+        return true;
+    }
+    int64_t QueryCounter() override {
+        LARGE_INTEGER c;
+        QueryPerformanceCounter(&c);
+        return c.QuadPart;
+    }
+    uint32_t MilliTime() override { return timeGetTime(); }
+};
+
+}  // namespace
+
+float FrameTimer(int32_t command) {
+    static SystemClock clock;
+    static FrameTimerState timer(&clock);
+    return timer.Run(command);
+}

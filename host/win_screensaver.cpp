@@ -1,0 +1,182 @@
+// The host object: construction, start-up, the run sequence and the default
+// bodies of the application's hooks.
+#include "host/win_screensaver.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "host/frame_timer.h"
+
+namespace {
+
+CD3DScreensaver* theScreensaver = nullptr;
+
+// The SDK version number Direct3D 8 programs pass to Direct3DCreate8.
+constexpr UINT Direct3DSdkVersion = 220;
+
+}  // namespace
+
+CD3DScreensaver* TheScreensaver() { return theScreensaver; }
+
+IDirect3D8* WINAPI CreateSystemDirect3D(UINT sdkVersion) {
+    // Kept loaded for the life of the process: the Direct3D object lives in it.
+    static HMODULE d3d8 = LoadLibraryA("d3d8.dll");
+    if (!d3d8) return nullptr;
+    typedef IDirect3D8*(WINAPI * CreateFunction)(UINT);
+    auto create = reinterpret_cast<CreateFunction>(
+        reinterpret_cast<void*>(GetProcAddress(d3d8, "Direct3DCreate8")));
+    return create ? create(sdkVersion) : nullptr;
+}
+
+CD3DScreensaver::CD3DScreensaver() { theScreensaver = this; }
+
+CD3DScreensaver::~CD3DScreensaver() {
+    DeleteAdapterRecords();
+    if (direct3D) {
+        direct3D->Release();
+        direct3D = nullptr;
+    }
+    if (theScreensaver == this) theScreensaver = nullptr;
+}
+
+ResultCode CD3DScreensaver::Prepare(HINSTANCE moduleInstance) {
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_IDLE);
+
+    instance = moduleInstance;
+    int32_t window = 0;
+    runMode = ReadRunMode(GetCommandLineA(), &window);
+    commandWindow = reinterpret_cast<HWND>(static_cast<intptr_t>(window));
+
+    ScanMonitors();
+
+    if (runMode == Preview || runMode == FullScreen || runMode == TestWindow) {
+        const ResultCode r = OpenWindows();
+        if (FAILED(r)) SetErrorState(r);
+    }
+    if (runMode == Preview) WaitForPreviewDelay();
+
+    direct3D = direct3DCreator(Direct3DSdkVersion);
+    if (!direct3D) {
+        SetErrorState(ResultDirect3DUnavailable);
+        return ResultOk;
+    }
+
+    ResultCode r = AfterDirect3DCreated();
+    if (FAILED(r)) {
+        SetErrorState(r);
+        return ResultOk;
+    }
+    r = ScanAdapters();
+    if (FAILED(r)) {
+        SetErrorState(r);
+        return ResultOk;
+    }
+    bool anyUsable = false;
+    for (int i = 0; i < adapterCount; ++i) {
+        if (adapters[i] && (adapters[i]->hardwareUsable || adapters[i]->softwareUsable)) anyUsable = true;
+    }
+    if (!anyUsable) {
+        SetErrorState(ResultNoUsableAdapter);
+        return ResultOk;
+    }
+
+    LoadSettings();
+    OpenSoundChannel();
+    return ResultOk;
+}
+
+int CD3DScreensaver::Execute() {
+    switch (runMode) {
+    case Configure:
+        if (errorMode) {
+            ShowResultMessage(errorCode);
+        } else {
+            OpenConfigDialog();
+        }
+        break;
+    case Preview:
+    case FullScreen:
+    case TestWindow: {
+        const ResultCode r = RunSaverLoop();
+        if (FAILED(r)) ShowResultMessage(r);
+        break;
+    }
+    case SetPassword: RunPasswordChange(); break;
+    }
+
+    DeleteAdapterRecords();
+    if (direct3D) {
+        direct3D->Release();
+        direct3D = nullptr;
+    }
+    return 0;
+}
+
+void CD3DScreensaver::DeleteAdapterRecords() {
+    for (int i = 0; i < MaxAdapters; ++i) {
+        delete adapters[i];
+        adapters[i] = nullptr;
+    }
+    adapterCount = 0;
+}
+
+bool CD3DScreensaver::MessageForResult(ResultCode code, char* buffer, int bufferSize) {
+    const int id = MessageIdForResult(code);
+    LoadStringA(instance ? instance : GetModuleHandleA(nullptr), id, buffer, bufferSize);
+    return id != GenericMessageId;
+}
+
+ResultCode CD3DScreensaver::ShowResultMessage(ResultCode code) {
+    char text[512] = "";
+    MessageForResult(code, text, sizeof(text));
+    MessageBoxA(mainWindow, text, title, MB_ICONERROR);
+    return code;
+}
+
+void CD3DScreensaver::MeasureFrameRate() {
+    const float now = FrameTimer(ReadClock);
+    float rate = 0.0f;
+    if (!frameRateMeter.CountFrame(now, &rate)) return;
+    framesPerSecond = rate;
+    for (int i = 0; i < unitCount; ++i) {
+        DisplayUnit& unit = units[i];
+        D3DDISPLAYMODE mode = {};
+        if (direct3D) direct3D->GetAdapterDisplayMode(unit.adapterIndex, &mode);
+        D3DFORMAT depthFormat = D3DFMT_UNKNOWN;
+        const AdapterRecord* adapter =
+            unit.adapterIndex >= 0 && unit.adapterIndex < MaxAdapters ? adapters[unit.adapterIndex] : nullptr;
+        if (adapter && adapter->currentDevice >= 0 && adapter->currentDevice < MaxDeviceTypes) {
+            const DeviceRecord& device = adapter->devices[adapter->currentDevice];
+            if (device.currentMode >= 0 && device.currentMode < MaxModes)
+                depthFormat = device.modes[device.currentMode].depthStencilFormat;
+        }
+        FormatFrameText(unit.frameText, framesPerSecond, mode.Width, mode.Height, mode.Format,
+                        options.useDepthBuffer, depthFormat);
+    }
+}
+
+void CD3DScreensaver::DescribeDevices() {
+    for (int i = 0; i < unitCount; ++i) {
+        DisplayUnit& unit = units[i];
+        const AdapterRecord* adapter =
+            unit.adapterIndex >= 0 && unit.adapterIndex < MaxAdapters ? adapters[unit.adapterIndex] : nullptr;
+        FormatDeviceText(unit.deviceText, unit.deviceType, unit.behaviour,
+                         adapter ? adapter->identifier.Description : "");
+    }
+}
+
+// The hooks an application does not override.
+void CD3DScreensaver::OpenConfigDialog() {}
+void CD3DScreensaver::LoadSettings() {}
+void CD3DScreensaver::SelectUnit(int) {}
+ResultCode CD3DScreensaver::AfterDirect3DCreated() { return ResultOk; }
+ResultCode CD3DScreensaver::AcceptDevice(const D3DCAPS8*, DWORD, D3DFORMAT) { return ResultOk; }
+ResultCode CD3DScreensaver::OnDeviceCreated(IDirect3DDevice8*) { return ResultOk; }
+ResultCode CD3DScreensaver::StartScene() { return ResultOk; }
+ResultCode CD3DScreensaver::CreateDeviceResources() { return ResultOk; }
+ResultCode CD3DScreensaver::AcquireVolatileResources() { return ResultOk; }
+ResultCode CD3DScreensaver::AdvanceFrame() { return ResultOk; }
+ResultCode CD3DScreensaver::DrawFrame() { return ResultOk; }
+ResultCode CD3DScreensaver::ReleaseVolatileResources() { return ResultOk; }
+ResultCode CD3DScreensaver::DestroyDeviceResources() { return ResultOk; }
+ResultCode CD3DScreensaver::ShutdownScene() { return ResultOk; }

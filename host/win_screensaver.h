@@ -1,0 +1,244 @@
+// CD3DScreensaver: the frame of a Direct3D 8 screen saver. It reads the run mode,
+// opens the saver windows, enumerates monitors and adapters, creates one device per
+// display unit, runs the message and frame loop, ends the saver on input, checks
+// or changes the password, keeps per-monitor display settings and reports errors.
+// It knows nothing of the scene: the application takes part only through the
+// virtual operations below, which the host calls at fixed moments.
+#pragma once
+
+#include <windows.h>
+#include <d3d8.h>
+
+#include <cstdint>
+
+#include "host/frame_stats.h"
+#include "host/result_codes.h"
+#include "host/run_mode.h"
+
+constexpr int MaxMonitors = 9;
+constexpr int MaxAdapters = 9;
+constexpr int MaxDisplayUnits = 9;
+constexpr int MaxDeviceTypes = 3;
+constexpr int MaxModes = 150;
+constexpr int MaxCandidateModes = 100;
+constexpr int MaxCandidateFormats = 20;
+
+// The one screen the fallback monitor functions know of.
+#define PrimaryMonitorHandle (reinterpret_cast<HMONITOR>(static_cast<uintptr_t>(0x12340042)))
+
+struct ErrorBox {
+    float x, y, width, height;  // client coordinates of the monitor's window
+    float speedX, speedY;       // pixels per second
+};
+
+struct MonitorRecord {
+    char adapterName[128];
+    char monitorName[128];
+    HMONITOR monitor;  // 0 when not attached to the desktop
+    RECT screen;       // virtual-screen coordinates
+    int adapterIndex;  // -1 when no Direct3D adapter drives it
+    HWND window;       // the saver window on this monitor
+    ErrorBox errorBox;
+};
+
+struct ModeRecord {
+    UINT width;
+    UINT height;
+    D3DFORMAT format;
+    DWORD behaviour;             // D3DCREATE_ flags
+    D3DFORMAT depthStencilFormat;  // 0 without a depth buffer
+};
+
+struct DeviceRecord {
+    D3DDEVTYPE deviceType;
+    D3DCAPS8 caps;
+    bool canRenderWindowed;
+    int modeCount;
+    ModeRecord modes[MaxModes];
+    int currentMode;
+};
+
+struct AdapterRecord {
+    int monitorIndex;
+    D3DADAPTER_IDENTIFIER8 identifier;
+    D3DDISPLAYMODE desktopMode;
+    int deviceCount;
+    DeviceRecord devices[MaxDeviceTypes];
+    bool hasHardwareType;
+    bool hardwareUsable;
+    bool hasSoftwareType;
+    bool softwareUsable;
+    UINT savedWidth;
+    UINT savedHeight;
+    D3DFORMAT savedFormat;
+    bool leaveBlack;
+    bool disableHardware;
+    int currentDevice;
+    HWND window;
+};
+
+struct DisplayUnit {
+    int adapterIndex;
+    int monitorIndex;
+    D3DDEVTYPE deviceType;
+    DWORD behaviour;
+    IDirect3DDevice8* device;
+    D3DPRESENT_PARAMETERS presentParameters;
+    bool deviceResourcesCreated;
+    bool volatileResourcesHeld;
+    char deviceText[DeviceTextSize];
+    char frameText[FrameTextSize];
+};
+
+struct HostOptions {
+    bool allowReferenceRasterizer = false;
+    bool useDepthBuffer = false;
+    bool multithreadedDevice = false;
+    bool singleScreen = false;
+    UINT minDepthBits = 16;
+    UINT minStencilBits = 0;
+    D3DSWAPEFFECT fullScreenSwapEffect = D3DSWAPEFFECT_DISCARD;
+    D3DSWAPEFFECT windowedSwapEffect = D3DSWAPEFFECT_COPY_VSYNC;
+};
+
+// How the host obtains its Direct3D object. The program loads d3d8.dll at run time
+// (so a machine without it reaches the error message, not a loader failure); tests
+// hand the host a double.
+typedef IDirect3D8*(WINAPI* Direct3DCreator)(UINT sdkVersion);
+
+// Loads d3d8.dll and calls its Direct3DCreate8; null when either is missing.
+IDirect3D8* WINAPI CreateSystemDirect3D(UINT sdkVersion);
+
+class CD3DScreensaver {
+public:
+    CD3DScreensaver();
+    CD3DScreensaver(const CD3DScreensaver&) = delete;
+    CD3DScreensaver& operator=(const CD3DScreensaver&) = delete;
+
+    // The virtual operations, in slot order. There is no virtual destructor: the
+    // program destroys the application object through its own type.
+    virtual ResultCode Prepare(HINSTANCE instance);
+    virtual int Execute();
+    virtual void OpenConfigDialog();
+    virtual void LoadSettings();
+    virtual void PaintIdleWindow(HWND window, HDC dc);
+    virtual LRESULT HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    virtual void DescribeDevices();
+    virtual void MeasureFrameRate();
+    virtual bool MessageForResult(ResultCode code, char* buffer, int bufferSize);
+    virtual void SelectUnit(int unitIndex);
+    virtual ResultCode AfterDirect3DCreated();
+    virtual ResultCode AcceptDevice(const D3DCAPS8* caps, DWORD behaviour, D3DFORMAT format);
+    virtual ResultCode OnDeviceCreated(IDirect3DDevice8* device);
+    virtual ResultCode StartScene();
+    virtual ResultCode CreateDeviceResources();
+    virtual ResultCode AcquireVolatileResources();
+    virtual ResultCode AdvanceFrame();
+    virtual ResultCode DrawFrame();
+    virtual ResultCode ReleaseVolatileResources();
+    virtual ResultCode DestroyDeviceResources();
+    virtual ResultCode ShutdownScene();
+
+    // Message box with the message of `code`, owned by the main window; returns `code`.
+    ResultCode ShowResultMessage(ResultCode code);
+
+    // Tests replace the source of the Direct3D object before Prepare.
+    void SetDirect3DCreator(Direct3DCreator creator) { direct3DCreator = creator; }
+
+    // Start-up failures are kept, not returned: later shown as a box or a message.
+    void SetErrorState(ResultCode code) {
+        errorMode = true;
+        errorCode = code;
+    }
+
+protected:
+    ~CD3DScreensaver();
+
+    // Monitors and adapters.
+    void ScanMonitors();
+    ResultCode ScanAdapters();
+    bool PickDepthFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT format, D3DFORMAT* depthFormat);
+    int FindPreferredAdapter();  // -1 when none
+    void DeleteAdapterRecords();
+
+    // Display units and devices.
+    ResultCode SetUpUnits();
+    ResultCode SetUpFullScreenUnit(int unitIndex);
+    ResultCode SetUpWindowedUnit(int unitIndex);
+    ResultCode ConfirmWindowedFormat(UINT adapter, D3DFORMAT backBufferFormat, DWORD* behaviour,
+                                     D3DFORMAT* depthFormat);
+    bool StepDownMode(DeviceRecord* device);
+    void MakeUnitCurrent(int unitIndex);
+    void ReleaseUnits();
+
+    // Windows and loop.
+    ResultCode OpenWindows();
+    void WaitForPreviewDelay();
+    ResultCode RunSaverLoop();
+    void RenderFrame();
+    void RequestEnd();
+    void EndSaver();
+
+    // Error display.
+    void AnimateErrorBoxes();
+
+    // Sound: opens the channel at the end of start-up, in the modes that play it.
+    void OpenSoundChannel();
+
+    // Password.
+    void PreparePassword();
+    void RunPasswordFlow();
+    void RunPasswordChange();
+
+public:
+    // Process and command line.
+    RunMode runMode = Configure;
+    HWND commandWindow = nullptr;
+    HINSTANCE instance = nullptr;
+    HWND mainWindow = nullptr;
+    char title[200] = "Screen Saver";
+    char registryKeyPath[200] = "";
+    DWORD reverseOrder = 0;
+
+    // Run-time state.
+    bool waitingForPreviewDelay = false;
+    uint32_t mouseMoveCount = 0;
+    bool windowsFamilyPlatform = false;
+    HMODULE passwordModule = nullptr;
+    typedef BOOL(WINAPI* VerifyPasswordFunction)(HWND);
+    VerifyPasswordFunction verifyPassword = nullptr;
+    bool checkingPassword = false;
+    bool singleWindow = false;
+    bool errorMode = false;
+    ResultCode errorCode = ResultOk;
+    char errorText[400] = "";
+
+    // Display tables.
+    MonitorRecord monitors[MaxMonitors] = {};
+    int monitorCount = 0;
+    DisplayUnit units[MaxDisplayUnits] = {};
+    int unitCount = 0;
+    AdapterRecord* adapters[MaxAdapters] = {};
+    int adapterCount = 0;
+    IDirect3D8* direct3D = nullptr;
+    IDirect3DDevice8* currentDevice = nullptr;
+    D3DSURFACE_DESC backBufferDesc = {};
+    RECT renderRect = {};
+    RECT targetRect = {};
+
+    HostOptions options;
+
+    // Timing and statistics.
+    float runningTime = 0.0f;
+    float frameTime = 0.0f;
+    float framesPerSecond = 0.0f;
+    char deviceText[DeviceTextSize] = "";
+    char frameText[FrameTextSize] = "";
+
+private:
+    FrameRateMeter frameRateMeter;
+    Direct3DCreator direct3DCreator = CreateSystemDirect3D;
+};
+
+// The one host object of the process; window and dialog procedures reach it here.
+CD3DScreensaver* TheScreensaver();

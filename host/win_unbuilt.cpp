@@ -1,0 +1,30 @@
+// Scaffolding while the host is being built: each operation here is removed as
+// its real body lands in its own file. Nothing here may claim success.
+#include "host/win_screensaver.h"
+
+void CD3DScreensaver::ScanMonitors() {}
+ResultCode CD3DScreensaver::ScanAdapters() { return E_NOTIMPL; }
+bool CD3DScreensaver::PickDepthFormat(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT*) { return false; }
+int CD3DScreensaver::FindPreferredAdapter() { return -1; }
+ResultCode CD3DScreensaver::SetUpUnits() { return E_NOTIMPL; }
+ResultCode CD3DScreensaver::SetUpFullScreenUnit(int) { return E_NOTIMPL; }
+ResultCode CD3DScreensaver::SetUpWindowedUnit(int) { return E_NOTIMPL; }
+ResultCode CD3DScreensaver::ConfirmWindowedFormat(UINT, D3DFORMAT, DWORD*, D3DFORMAT*) { return E_NOTIMPL; }
+bool CD3DScreensaver::StepDownMode(DeviceRecord*) { return false; }
+void CD3DScreensaver::MakeUnitCurrent(int) {}
+void CD3DScreensaver::ReleaseUnits() {}
+ResultCode CD3DScreensaver::OpenWindows() { return E_NOTIMPL; }
+void CD3DScreensaver::WaitForPreviewDelay() {}
+ResultCode CD3DScreensaver::RunSaverLoop() { return E_NOTIMPL; }
+void CD3DScreensaver::RenderFrame() {}
+void CD3DScreensaver::RequestEnd() {}
+void CD3DScreensaver::EndSaver() {}
+void CD3DScreensaver::AnimateErrorBoxes() {}
+void CD3DScreensaver::PaintIdleWindow(HWND, HDC) {}
+LRESULT CD3DScreensaver::HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+void CD3DScreensaver::OpenSoundChannel() {}
+void CD3DScreensaver::PreparePassword() {}
+void CD3DScreensaver::RunPasswordFlow() {}
+void CD3DScreensaver::RunPasswordChange() {}
