@@ -1,0 +1,59 @@
+# Shared by the scripts: build folders, the Wine prefix and a private X display.
+# Source it; it defines functions and changes nothing until they are called.
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD=${VELMARIS_BUILD:-$ROOT/build}
+export WINEPREFIX=${WINEPREFIX:-$BUILD/wineprefix}
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+JOBS=${JOBS:-$(nproc)}
+
+# configure_and_build DIR [cmake args...]
+configure_and_build() {
+  local dir=$1; shift
+  if [ ! -f "$dir/CMakeCache.txt" ]; then
+    cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >"$dir.configure.log" 2>&1 || {
+      cat "$dir.configure.log"; return 1; }
+  fi
+  cmake --build "$dir" -j "$JOBS"
+}
+
+build_native() { configure_and_build "$BUILD/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
+build_win32() { configure_and_build "$BUILD/win32" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-i686-mingw.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
+build_win64() { configure_and_build "$BUILD/win64" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-x86_64-mingw.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
+build_fuzz() { CC=clang CXX=clang++ configure_and_build "$BUILD/fuzz" -DVELMARIS_FUZZ=ON -DVELMARIS_SANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
+
+# Starts Xvfb on the first free display from 90 up and exports DISPLAY.
+XVFB_PID=""
+start_display() {
+  local n=90
+  while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
+  Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  XVFB_PID=$!
+  export DISPLAY=:$n
+  for _ in $(seq 50); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "Xvfb did not start on :$n" >&2
+  return 1
+}
+
+stop_display() {
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  XVFB_PID=""
+}
+
+# Starts the Wine server with its output away from our pipes: otherwise the first
+# Wine process of a prefix hands them to background services and ctest never ends.
+start_wine() {
+  mkdir -p "$WINEPREFIX"
+  wineserver -p </dev/null >/dev/null 2>&1
+  wine wineboot </dev/null >"$BUILD/wineboot.log" 2>&1 || true
+  wineserver -w </dev/null >/dev/null 2>&1 &
+  sleep 0.5
+}
+
+stop_wine() {
+  wineserver -k </dev/null >/dev/null 2>&1 || true
+}
