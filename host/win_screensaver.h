@@ -11,9 +11,12 @@
 
 #include <cstdint>
 
+#include "host/error_box.h"
 #include "host/frame_stats.h"
 #include "host/result_codes.h"
 #include "host/run_mode.h"
+#include "host/win_password_system.h"
+#include "sound/win_sound_channel.h"
 
 constexpr int MaxMonitors = 9;
 constexpr int MaxAdapters = 9;
@@ -25,11 +28,6 @@ constexpr int MaxCandidateFormats = 20;
 
 // The one screen the fallback monitor functions know of.
 #define PrimaryMonitorHandle (reinterpret_cast<HMONITOR>(static_cast<uintptr_t>(0x12340042)))
-
-struct ErrorBox {
-    float x, y, width, height;  // client coordinates of the monitor's window
-    float speedX, speedY;       // pixels per second
-};
 
 struct MonitorRecord {
     char adapterName[128];
@@ -145,6 +143,9 @@ public:
     // Tests replace the source of the Direct3D object before Prepare.
     void SetDirect3DCreator(Direct3DCreator creator) { direct3DCreator = creator; }
 
+    // Tests replace the password modules and the platform check before the saver runs.
+    void SetPasswordSystem(PasswordSystem* system) { passwordSystem = system; }
+
     // Start-up failures are kept, not returned: later shown as a box or a message.
     void SetErrorState(ResultCode code) {
         errorMode = true;
@@ -191,6 +192,22 @@ protected:
     void RunPasswordChange();
 
 public:
+    // Settings below registryKeyPath; the caller opens and closes the key.
+    void LoadScreenSettings(HKEY key);
+    void StoreScreenSettings(HKEY key);
+    void ReadSoundSettings(HKEY key);
+    void WriteSoundSettings(HKEY key);
+
+    // The configuration's sub-dialogs; they change the settings in memory only.
+    void OpenScreenSettingsDialog(HWND owner);
+    bool HandleScreenSettingsMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    void RefreshScreenPage(HWND dialog);
+    void OpenSoundDialog(HWND owner);
+
+    // The first member: built before and released after everything else, the
+    // application's scenes included.
+    SoundChannel soundChannel;
+
     // Process and command line.
     RunMode runMode = Configure;
     HWND commandWindow = nullptr;
@@ -235,9 +252,17 @@ public:
     char deviceText[DeviceTextSize] = "";
     char frameText[FrameTextSize] = "";
 
+    // Sound settings ("Dozorid Sound", "Sound Balance", "Mute"): volume 1..101,
+    // balance 1..101 with 51 the centre, mute 1 for no sound. Until a "Mute" is
+    // stored the surf plays: it is part of the picture the user chose.
+    int32_t volume = 0;
+    int32_t balance = 50;
+    int32_t mute = 0;
+
 private:
     FrameRateMeter frameRateMeter;
     Direct3DCreator direct3DCreator = CreateSystemDirect3D;
+    PasswordSystem* passwordSystem = SystemPasswordSystem();
 };
 
 // The one host object of the process; window and dialog procedures reach it here.

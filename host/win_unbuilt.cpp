@@ -24,7 +24,6 @@ void CD3DScreensaver::PaintIdleWindow(HWND, HDC) {}
 LRESULT CD3DScreensaver::HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(window, message, wParam, lParam);
 }
-void CD3DScreensaver::OpenSoundChannel() {}
 void CD3DScreensaver::PreparePassword() {}
 void CD3DScreensaver::RunPasswordFlow() {}
 void CD3DScreensaver::RunPasswordChange() {}
