@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "host/error_box.h"
+#include "host/display_modes.h"
 #include "host/frame_stats.h"
 #include "host/result_codes.h"
 #include "host/run_mode.h"
@@ -23,8 +24,6 @@ constexpr int MaxAdapters = 9;
 constexpr int MaxDisplayUnits = 9;
 constexpr int MaxDeviceTypes = 3;
 constexpr int MaxModes = 150;
-constexpr int MaxCandidateModes = 100;
-constexpr int MaxCandidateFormats = 20;
 
 // The one screen the fallback monitor functions know of.
 #define PrimaryMonitorHandle (reinterpret_cast<HMONITOR>(static_cast<uintptr_t>(0x12340042)))
@@ -37,14 +36,6 @@ struct MonitorRecord {
     int adapterIndex;  // -1 when no Direct3D adapter drives it
     HWND window;       // the saver window on this monitor
     ErrorBox errorBox;
-};
-
-struct ModeRecord {
-    UINT width;
-    UINT height;
-    D3DFORMAT format;
-    DWORD behaviour;             // D3DCREATE_ flags
-    D3DFORMAT depthStencilFormat;  // 0 without a depth buffer
 };
 
 struct DeviceRecord {
