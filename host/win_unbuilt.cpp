@@ -24,6 +24,3 @@ void CD3DScreensaver::PaintIdleWindow(HWND, HDC) {}
 LRESULT CD3DScreensaver::HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(window, message, wParam, lParam);
 }
-void CD3DScreensaver::PreparePassword() {}
-void CD3DScreensaver::RunPasswordFlow() {}
-void CD3DScreensaver::RunPasswordChange() {}

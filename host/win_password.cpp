@@ -1,0 +1,145 @@
+// The screen-saver password: on the Windows 95 family the saver asks for it
+// itself before it ends (PASSWORD.CPL), and SetPassword mode shows the system's
+// password-change dialog (MPR.DLL).
+#include <windows.h>
+
+#include <cstring>
+
+#include "host/win_screensaver.h"
+
+namespace {
+
+class RealPasswordSystem final : public PasswordSystem {
+public:
+    bool IsWindowsFamily() override {
+        OSVERSIONINFOA version;
+        memset(&version, 0, sizeof(version));
+        version.dwOSVersionInfoSize = sizeof(version);
+        return GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
+    }
+
+    // Only the system directory: a module of the same name next to the saver or
+    // in the current directory must not be picked up instead.
+    HMODULE LoadModule(const char* fileName) override {
+        char path[MAX_PATH];
+        const UINT length = GetSystemDirectoryA(path, MAX_PATH);
+        if (length == 0 || length + 1 + strlen(fileName) >= MAX_PATH) return nullptr;
+        path[length] = '\\';
+        strcpy(path + length + 1, fileName);
+        return LoadLibraryA(path);
+    }
+
+    FARPROC FindFunction(HMODULE module, const char* name) override {
+        return GetProcAddress(module, name);
+    }
+
+    void ReleaseModule(HMODULE module) override { FreeLibrary(module); }
+};
+
+// Whether the user asked for a password ("ScreenSaveUsePassword" non-zero).
+bool PasswordRequired() {
+    HKEY key;
+    if (RegOpenKeyA(HKEY_CURRENT_USER, "Control Panel\\Desktop", &key) != ERROR_SUCCESS) return false;
+    DWORD value = 0;
+    DWORD size = sizeof(value);
+    const bool required = RegQueryValueExA(key, "ScreenSaveUsePassword", nullptr, nullptr,
+                                           reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS &&
+                          value != 0;
+    RegCloseKey(key);
+    return required;
+}
+
+}  // namespace
+
+PasswordSystem* SystemPasswordSystem() {
+    static RealPasswordSystem system;
+    return &system;
+}
+
+void CD3DScreensaver::PreparePassword() {
+    windowsFamilyPlatform = passwordSystem->IsWindowsFamily();
+    if (runMode != FullScreen || !windowsFamilyPlatform) return;
+    if (!PasswordRequired()) return;
+    passwordModule = passwordSystem->LoadModule("PASSWORD.CPL");
+    if (!passwordModule) return;
+    verifyPassword = reinterpret_cast<VerifyPasswordFunction>(
+        reinterpret_cast<void*>(passwordSystem->FindFunction(passwordModule, "VerifyScreenSavePwd")));
+}
+
+void CD3DScreensaver::RunPasswordFlow() {
+    if (!verifyPassword) {
+        EndSaver();
+        return;
+    }
+    // The system's dialog needs the screen: give up every device, keep the
+    // Direct3D object and the unit table for the way back.
+    for (int i = 0; i < unitCount; ++i) {
+        DisplayUnit& unit = units[i];
+        MakeUnitCurrent(i);
+        if (unit.volatileResourcesHeld) {
+            ReleaseVolatileResources();
+            unit.volatileResourcesHeld = false;
+        }
+        if (unit.deviceResourcesCreated) {
+            DestroyDeviceResources();
+            unit.deviceResourcesCreated = false;
+        }
+        if (unit.device) {
+            unit.device->Release();
+            unit.device = nullptr;
+        }
+        currentDevice = nullptr;
+    }
+    for (int i = 0; i < adapterCount; ++i) {
+        if (!adapters[i] || !adapters[i]->window) continue;
+        ShowWindow(adapters[i]->window, SW_RESTORE);
+        ShowWindow(adapters[i]->window, SW_SHOWMAXIMIZED);
+    }
+
+    checkingPassword = true;
+    const BOOL accepted = verifyPassword(mainWindow);
+    checkingPassword = false;
+
+    if (accepted) {
+        unitCount = 0;
+        EndSaver();
+        return;
+    }
+
+    // Refused or cancelled: back to the picture, and a fresh count of moves.
+    SetCursor(nullptr);
+    mouseMoveCount = 0;
+    for (int i = 0; i < unitCount; ++i) {
+        DisplayUnit& unit = units[i];
+        D3DPRESENT_PARAMETERS parameters = unit.presentParameters;
+        const HRESULT created =
+            direct3D ? direct3D->CreateDevice(unit.adapterIndex, unit.deviceType, mainWindow, unit.behaviour,
+                                              &parameters, &unit.device)
+                     : E_FAIL;
+        if (FAILED(created)) {
+            unit.device = nullptr;
+            SetErrorState(ResultDeviceCreationFailed);
+            continue;
+        }
+        MakeUnitCurrent(i);
+        if (FAILED(CreateDeviceResources())) {
+            SetErrorState(ResultSceneSetupFailed);
+            continue;
+        }
+        unit.deviceResourcesCreated = true;
+        if (FAILED(AcquireVolatileResources())) {
+            SetErrorState(ResultSceneSetupFailed);
+            continue;
+        }
+        unit.volatileResourcesHeld = true;
+    }
+}
+
+void CD3DScreensaver::RunPasswordChange() {
+    HMODULE mpr = passwordSystem->LoadModule("MPR.DLL");
+    if (!mpr) return;
+    auto change = reinterpret_cast<ChangePasswordFunction>(
+        reinterpret_cast<void*>(passwordSystem->FindFunction(mpr, "PwdChangePasswordA")));
+    if (change) change("SCRSAVE", commandWindow, 0, 0);
+    passwordSystem->ReleaseModule(mpr);
+}
