@@ -13,14 +13,3 @@ ResultCode CD3DScreensaver::ConfirmWindowedFormat(UINT, D3DFORMAT, DWORD*, D3DFO
 bool CD3DScreensaver::StepDownMode(DeviceRecord*) { return false; }
 void CD3DScreensaver::MakeUnitCurrent(int) {}
 void CD3DScreensaver::ReleaseUnits() {}
-ResultCode CD3DScreensaver::OpenWindows() { return E_NOTIMPL; }
-void CD3DScreensaver::WaitForPreviewDelay() {}
-ResultCode CD3DScreensaver::RunSaverLoop() { return E_NOTIMPL; }
-void CD3DScreensaver::RenderFrame() {}
-void CD3DScreensaver::RequestEnd() {}
-void CD3DScreensaver::EndSaver() {}
-void CD3DScreensaver::AnimateErrorBoxes() {}
-void CD3DScreensaver::PaintIdleWindow(HWND, HDC) {}
-LRESULT CD3DScreensaver::HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-}
