@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+#include "graphics/d3dx_math.h"
+
+struct SceneCamera;
+
 struct CameraPath {
     int distancePhase;  // seconds added to t in the distance wave
     int bearingPhase;   // ... in the bearing wave
@@ -18,3 +22,22 @@ CameraPath DrawCameraPhases(uint32_t calendarSeconds);
 // The process's phases, drawn from the calendar time while static objects are
 // initialised, before the application object seeds the generator with 0.
 extern const CameraPath cameraPath;
+
+// (sin(a / 5) * rx, 0, cos(a / 5) * rz): one turn of the bearing every 10 pi seconds.
+D3DXVECTOR3 OrbitOffset(float a, float rx, float rz);
+
+// The eye at scaled time t: 50..130 from the target's vertical axis, -10..30 above
+// the target. `path` defaults to the process's phases.
+D3DXVECTOR3 EyePosition(const CameraPath& path, const D3DXVECTOR3& target, float t);
+inline D3DXVECTOR3 EyePosition(const D3DXVECTOR3& target, float t) {
+    return EyePosition(cameraPath, target, t);
+}
+
+// The point the camera looks at: the orbit's centre, or while `wanderingLookAt` is
+// set a point circling (10, 20, 0) at radius 20 (both halves of a spanned picture
+// compute the same one).
+D3DXVECTOR3 LookAtPoint(const SceneCamera& camera, float t);
+
+// Sets the camera's eyePosition and viewMatrix for scaled time t. Depends on t only,
+// so a frozen t (preview) keeps the camera still.
+void UpdateCamera(SceneCamera& camera, float t, const CameraPath& path = cameraPath);
