@@ -5,6 +5,7 @@
 #include <mmsystem.h>
 
 #include "host/error_box.h"
+#include "host/win_monitor_api.h"
 #include "host/win_screensaver.h"
 
 namespace {
@@ -64,7 +65,7 @@ void CD3DScreensaver::AnimateErrorBoxes() {
 }
 
 void CD3DScreensaver::PaintIdleWindow(HWND window, HDC dc) {
-    const HMONITOR windowMonitor = MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
+    const HMONITOR windowMonitor = MultiMonitor::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
     const MonitorRecord* monitor = nullptr;
     for (int i = 0; i < monitorCount; ++i) {
         if (monitors[i].monitor == windowMonitor) {
