@@ -1,0 +1,70 @@
+// The program's own binary mesh format, magic "QTK": a 35-byte header followed by
+// ready-made vertex and index buffer contents (all integers little-endian).
+//
+//   offset  size  field
+//        0     3  "QTK"
+//        3     4  vertex data offset, counted from offset 3
+//        7     4  (not read)
+//       11     4  vertex count
+//       15     4  (not read: the vertex buffer gets no FVF code)
+//       19     4  vertex stride in bytes
+//       23     4  index count (triangles = index count / 3)
+//       27     4  index format: 101 (16-bit) or 102 (32-bit)
+//       31     4  bytes per index, 2 or 4
+//
+// The vertex data starts at 3 + offset; the index data follows it directly.
+// Platform-free: the loader (win_mesh_loader.cpp) copies the two blocks into buffers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "ocean/buffer_handles.h"
+
+constexpr size_t kQtkHeaderSize = 35;
+constexpr uint32_t kQtkIndex16 = 101;  // D3DFMT_INDEX16
+constexpr uint32_t kQtkIndex32 = 102;  // D3DFMT_INDEX32
+
+// What a mesh file is, from its first three bytes.
+enum class MeshFileKind { Unknown, Qtk, XFile };
+MeshFileKind DetectMeshFile(const void* data, size_t size);
+
+struct QtkMesh {
+    const uint8_t* vertexData;  // inside the parsed bytes
+    uint32_t vertexCount;
+    uint32_t stride;
+    uint32_t vertexBytes;       // vertexCount * stride
+    const uint8_t* indexData;   // directly after the vertex data
+    uint32_t indexCount;
+    uint32_t indexFormat;       // kQtkIndex16 or kQtkIndex32
+    uint32_t bytesPerIndex;     // 2 or 4, matching indexFormat
+    uint32_t indexBytes;        // indexCount * bytesPerIndex
+    uint32_t triangleCount;     // indexCount / 3
+};
+
+enum class QtkError {
+    None,
+    NotQtk,            // shorter than the header or without the magic
+    EmptyMesh,         // no vertices, zero stride or no whole triangle
+    BadIndexFormat,    // a format other than 101/102, or bytes per index not matching it
+    DataPastEnd,       // vertex or index data would run past the end of the bytes
+    IndexOutOfRange,   // an index names a vertex the buffer does not hold
+};
+
+// Reads the header of `size` bytes at `data` and checks that both blocks lie inside
+// them and that every index names one of the vertices. Never reads past `size`.
+// On success fills `mesh` (pointing into `data`); otherwise leaves it untouched.
+QtkError ParseQtkMesh(const void* data, size_t size, QtkMesh* mesh);
+
+// A loaded mesh: the two buffers with their counts, as a mesh node takes them.
+struct MeshBuffers {
+    std::unique_ptr<BufferStorage> vertexBuffer;  // write-only, managed, no FVF code
+    uint32_t vertexCount = 0;
+    uint32_t stride = 0;
+    std::unique_ptr<BufferStorage> indexBuffer;   // write-only, managed
+    uint32_t triangleCount = 0;
+};
+
+// Creates both buffers from `buffers` and copies the two blocks in. Returns false (and
+// leaves `out` empty) when the bytes are refused or a buffer cannot be made or locked.
+bool LoadQtkMesh(const void* data, size_t size, BufferFactory& buffers, MeshBuffers* out);
