@@ -1,0 +1,305 @@
+// The projected grid: creation, the per-frame update, visible range, normals, and the
+// height query the grid and the floating objects read.
+#include "ocean/ocean_surface.h"
+
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "ocean/noise_math.h"
+#include "ocean/scene_context.h"
+
+using ocean_detail::NearestInt32;
+
+OceanGridSize OceanGridSizeForQuality(int32_t quality) {
+    int32_t steps = quality - 1;
+    if (quality < 1) steps = 0;  // also keeps quality - 1 from overflowing
+    if (steps > 8) steps = 8;
+    const int32_t columns = 32 + 16 * steps;
+    return OceanGridSize{columns, 2 * columns};
+}
+
+float FastInvSqrt(float s) {
+    uint32_t bits;
+    std::memcpy(&bits, &s, sizeof bits);
+    const uint32_t guessBits = (0xBE800000u - bits) >> 1;
+    float y;
+    std::memcpy(&y, &guessBits, sizeof y);
+    return y * (1.47f - 0.47f * s * y * y);
+}
+
+OceanSurface::OceanSurface(int32_t columns_, int32_t rows_, int32_t wind, BufferFactory& buffers,
+                           MillisecondClock clock)
+    : clock_(std::move(clock)) {
+    if (columns_ < 2 || rows_ < 2 || int64_t{columns_} * rows_ > 65536) {
+        throw std::invalid_argument("ocean grid must be 2x2 to 65,536 vertices");
+    }
+    columns = columns_;
+    rows = rows_;
+    heightScale = HeightScaleForWind(wind);
+    lastTickMs = clock_ ? clock_() : 0;
+
+    const uint32_t count = vertexCount();
+    vertexBuffer.Reset(buffers.CreateVertexBuffer(count * sizeof(OceanVertex), kOceanVertexFvf, true),
+                       count, sizeof(OceanVertex));
+
+    // Positions stay zero until the first update that sees the water.
+    vertices.reset(new OceanVertex[count]());
+    for (uint32_t k = 0; k < count; ++k) {
+        vertices[k].normal = D3DXVECTOR3(0.0f, 1.0f, 0.0f);
+        vertices[k].diffuse = vertexColor;
+    }
+    if (uint8_t* data = vertexBuffer.Lock(0, 0, kLockDiscard)) {
+        std::memcpy(data, vertices.get(), count * sizeof(OceanVertex));
+        vertexBuffer.Unlock();
+    }
+
+    InitNoise();
+    BuildIndexBuffer(buffers);
+}
+
+OceanSurface::~OceanSurface() = default;
+
+void OceanSurface::BuildIndexBuffer(BufferFactory& buffers) {
+    const uint32_t cells = static_cast<uint32_t>(columns - 1) * static_cast<uint32_t>(rows - 1);
+    indexBuffer.Reset(buffers.CreateIndexBuffer(6 * cells * sizeof(uint16_t), false), 2 * cells);
+    uint8_t* data = indexBuffer.Lock(0);
+    if (!data) return;
+    uint16_t* out = reinterpret_cast<uint16_t*>(data);
+    for (int32_t i = 0; i + 1 < rows; ++i) {
+        for (int32_t j = 0; j + 1 < columns; ++j) {
+            const uint16_t a = static_cast<uint16_t>(i * columns + j);
+            const uint16_t b = static_cast<uint16_t>(a + columns);
+            *out++ = a;
+            *out++ = static_cast<uint16_t>(a + 1);
+            *out++ = b;
+            *out++ = b;
+            *out++ = static_cast<uint16_t>(a + 1);
+            *out++ = static_cast<uint16_t>(b + 1);
+        }
+    }
+    indexBuffer.Unlock();
+}
+
+namespace {
+
+// Bilinear look-up in a packed map at 20.12 fixed-point texel coordinates; the masks wrap
+// negative coordinates in two's complement.
+inline int32_t Lookup(const int32_t (*map)[OceanSurface::kMapSize], int32_t a, int32_t b) {
+    const int32_t x0 = (a >> 12) & 127;
+    const int32_t x1 = (x0 + 1) & 127;
+    const int32_t fx = a & 4095;
+    const int32_t y0 = (b >> 12) & 127;
+    const int32_t y1 = (y0 + 1) & 127;
+    const int32_t fy = b & 4095;
+    const int32_t top = (map[y0][x0] * (4096 - fx) + map[y0][x1] * fx) >> 12;
+    const int32_t bottom = (map[y1][x0] * (4096 - fx) + map[y1][x1] * fx) >> 12;
+    return (top * (4096 - fy) + bottom * fy) >> 12;
+}
+
+inline int32_t TimesSixteen(int32_t v) {
+    return static_cast<int32_t>(static_cast<uint32_t>(v) << 4);
+}
+
+}  // namespace
+
+float OceanSurface::SampleHeight(float x, float z) const {
+    // 4096 * 0.38: map texels with a 12-bit fraction, 0.38 texels per world unit.
+    const float sx = (x + offsetX) * 1556.48f;
+    const float sz = (z + offsetZ) * 1556.48f;
+    const int32_t ix = NearestInt32(sx);
+    const int32_t iz = NearestInt32(sz);
+    // The second map holds octaves 4-7 and is read at 16 times the coordinate.
+    const int32_t sum = Lookup(packedNoise[0], ix, iz) +
+                        Lookup(packedNoise[1], TimesSixteen(ix), TimesSixteen(iz));
+    const float scaled = static_cast<float>(sum * 0.9);
+    return scaled * heightScale + baseHeight;
+}
+
+void OceanSurface::UpdateSurface() {
+    const SceneCamera* camera = CurrentCamera();
+    if (!camera) {
+        AnimateNoise();
+        return;
+    }
+    UpdateSurface(camera->viewMatrix, camera->projectionMatrix);
+}
+
+void OceanSurface::UpdateSurface(const D3DXMATRIX& view, const D3DXMATRIX& projection) {
+    AnimateNoise();  // even when nothing is visible: time must go on
+    D3DXMATRIX range;
+    if (!ComputeProjectorRange(view, projection, &range)) return;
+    FillGrid(range);
+    ComputeNormals();
+    UploadVertices();
+}
+
+bool OceanSurface::ComputeProjectorRange(const D3DXMATRIX& view, const D3DXMATRIX& projection,
+                                         D3DXMATRIX* range) const {
+    const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
+    const D3DXVECTOR3 upperPoint(0.0f, baseHeight + 3.0f, 0.0f);
+    const D3DXVECTOR3 lowerPoint(0.0f, baseHeight - 3.0f, 0.0f);
+    D3DXPLANE upper, lower;
+    D3DXPlaneFromPointNormal(&upper, &upperPoint, &up);
+    D3DXPlaneFromPointNormal(&lower, &lowerPoint, &up);
+
+    D3DXMATRIX viewProjection, inverse;
+    D3DXMatrixMultiply(&viewProjection, &view, &projection);
+    if (!D3DXMatrixInverse(&inverse, nullptr, &viewProjection)) return false;
+
+    // The view volume's corners in world space.
+    D3DXVECTOR3 corner[8];
+    for (int k = 0; k < 8; ++k) {
+        const D3DXVECTOR3 c((k & 1) ? 1.0f : -1.0f, (k & 2) ? 1.0f : -1.0f, (k & 4) ? 1.0f : -1.0f);
+        D3DXVec3TransformCoord(&corner[k], &c, &inverse);
+    }
+
+    // Where the volume's edges cross the slab's planes, and its corners inside the slab.
+    static const int kEdges[12][2] = {{0, 1}, {0, 2}, {2, 3}, {1, 3}, {0, 4}, {2, 6},
+                                      {3, 7}, {1, 5}, {4, 6}, {4, 5}, {5, 7}, {6, 7}};
+    D3DXVECTOR3 points[12 * 2 + 8];
+    int count = 0;
+    for (const auto& edge : kEdges) {
+        const D3DXVECTOR3& a = corner[edge[0]];
+        const D3DXVECTOR3& b = corner[edge[1]];
+        // A NaN ratio compares false: it adds nothing, like zero or positive ones.
+        if (D3DXPlaneDotCoord(&upper, &a) / D3DXPlaneDotCoord(&upper, &b) < 0.0f) {
+            if (D3DXPlaneIntersectLine(&points[count], &upper, &a, &b)) ++count;
+        }
+        if (D3DXPlaneDotCoord(&lower, &a) / D3DXPlaneDotCoord(&lower, &b) < 0.0f) {
+            if (D3DXPlaneIntersectLine(&points[count], &lower, &a, &b)) ++count;
+        }
+    }
+    for (const D3DXVECTOR3& c : corner) {
+        if (D3DXPlaneDotCoord(&upper, &c) / D3DXPlaneDotCoord(&lower, &c) < 0.0f) points[count++] = c;
+    }
+    if (count == 0) return false;
+
+    // Onto the plane y = 0 (through the origin, whatever baseHeight is), then to the screen.
+    float xMin = 0.0f, xMax = 0.0f, yMin = 0.0f, yMax = 0.0f;
+    for (int k = 0; k < count; ++k) {
+        D3DXVECTOR3 p = points[k];
+        const float along = D3DXVec3Dot(&p, &up);
+        p = p - up * along;
+        D3DXVec3TransformCoord(&p, &p, &view);
+        D3DXVec3TransformCoord(&p, &p, &projection);
+        if (k == 0) {
+            xMin = xMax = p.x;
+            yMin = yMax = p.y;
+        } else {
+            if (p.x < xMin) xMin = p.x;
+            if (p.x > xMax) xMax = p.x;
+            if (p.y < yMin) yMin = p.y;
+            if (p.y > yMax) yMax = p.y;
+        }
+    }
+
+    const D3DXMATRIX rect(xMax - xMin, 0.0f, 0.0f, xMin,
+                          0.0f, yMax - yMin, 0.0f, yMin,
+                          0.0f, 0.0f, 1.0f, 0.0f,
+                          0.0f, 0.0f, 0.0f, 1.0f);
+    D3DXMATRIX transposed;
+    D3DXMatrixTranspose(&transposed, &rect);
+    D3DXMatrixMultiply(range, &transposed, &inverse);
+    return true;
+}
+
+D3DXVECTOR4 OceanSurface::IntersectGridRay(const D3DXMATRIX& range, float u, float v) {
+    const D3DXVECTOR4 nearPoint(u, v, -1.0f, 1.0f);
+    const D3DXVECTOR4 farPoint(u, v, 1.0f, 1.0f);
+    D3DXVECTOR4 o, e;
+    D3DXVec4Transform(&o, &nearPoint, &range);
+    D3DXVec4Transform(&e, &farPoint, &range);
+    const D3DXVECTOR4 d = e - o;
+    const float t = -o.y / d.y;
+    return D3DXVECTOR4(o.x + t * d.x, o.y + t * d.y, o.z + t * d.z, o.w + t * d.w);
+}
+
+void OceanSurface::FillGrid(const D3DXMATRIX& range) {
+    const float du = 1.0f / static_cast<float>(columns - 1);
+    const float dv = 1.0f / static_cast<float>(rows - 1);
+    const D3DXVECTOR4 c00 = IntersectGridRay(range, 0.0f, 0.0f);
+    const D3DXVECTOR4 c10 = IntersectGridRay(range, 1.0f, 0.0f);
+    const D3DXVECTOR4 c01 = IntersectGridRay(range, 0.0f, gridExtentV);
+    const D3DXVECTOR4 c11 = IntersectGridRay(range, 1.0f, gridExtentV);
+    gridCorners[0] = c00;
+    gridCorners[1] = c10;
+    gridCorners[2] = c01;
+    gridCorners[3] = c11;
+
+    // The far and near edges as start + u * slope, in X, Z and W (Y is not needed).
+    const float farSlopeX = c11.x - c01.x, farSlopeZ = c11.z - c01.z, farSlopeW = c11.w - c01.w;
+    const float nearSlopeX = c10.x - c00.x, nearSlopeZ = c10.z - c00.z, nearSlopeW = c10.w - c00.w;
+
+    OceanVertex* vertex = vertices.get();
+    float v = 0.0f;
+    for (int32_t i = 0; i < rows; ++i) {
+        const float nearWeight = 1.0f - v;
+        float u = 0.0f;
+        for (int32_t j = 0; j < columns; ++j, ++vertex) {
+            const float X = (farSlopeX * u + c01.x) * v + (nearSlopeX * u + c00.x) * nearWeight;
+            const float Z = (farSlopeZ * u + c01.z) * v + (nearSlopeZ * u + c00.z) * nearWeight;
+            const float W = (farSlopeW * u + c01.w) * v + (nearSlopeW * u + c00.w) * nearWeight;
+            const float reciprocal = 1.0f / W;
+            const float x = X * reciprocal;
+            const float z = Z * reciprocal;
+            vertex->position = D3DXVECTOR3(x, SampleHeight(x, z), z);
+            u = u + du;
+        }
+        v = v + dv;
+    }
+}
+
+void OceanSurface::ComputeNormals() {
+    const int32_t n = columns;
+    for (int32_t i = 1; i + 1 < rows; ++i) {
+        OceanVertex* row = vertices.get() + i * n;
+        const OceanVertex* above = row - n;
+        const OceanVertex* below = row + n;
+        // The x and z steps along a row are nearly constant: one difference per row.
+        const float dx = row[2].position.x - row[0].position.x;
+        const float dz = row[2].position.z - row[0].position.z;
+        for (int32_t j = 1; j + 1 < n; ++j) {
+            const float ry = row[j + 1].position.y - row[j - 1].position.y;
+            const float cx = below[j].position.x - above[j].position.x;
+            const float cy = below[j].position.y - above[j].position.y;
+            const float cz = below[j].position.z - above[j].position.z;
+            const float nx = ry * cz - dz * cy;
+            const float ny = dz * cx - dx * cz;
+            const float nz = dx * cy - ry * cx;
+            const float scale = FastInvSqrt(nx * nx + ny * ny + nz * nz);
+            row[j].normal = D3DXVECTOR3(nx * scale, ny * scale, nz * scale);
+        }
+    }
+}
+
+void OceanSurface::UploadVertices() {
+    uint8_t* data = vertexBuffer.Lock(0, 0, 0);
+    if (!data) return;
+    std::memcpy(data, vertices.get(), vertexCount() * sizeof(OceanVertex));
+    vertexBuffer.Unlock();
+}
+
+void OceanSurface::ComputeFloatingMatrix(float a, float b, D3DXMATRIX& out) const {
+    const float hF = 0.7f * SampleHeight(0.0f, b);
+    const float hB = 0.7f * SampleHeight(0.0f, -b);
+    const float hR = 0.7f * SampleHeight(a, 0.0f);
+    const float hL = 0.7f * SampleHeight(-a, 0.0f);
+    const float centre = (hB + hF) * 0.5f;
+    const float pitch = -0.7f * (hF - centre) / b;
+    D3DXMatrixRotationX(&out, pitch);
+    const float roll = 0.7f * ((hR - hL) * 0.5f / a);
+    D3DXMATRIX rz;
+    D3DXMatrixRotationZ(&rz, roll);
+    D3DXMatrixMultiply(&out, &rz, &out);  // roll first, then pitch
+    out._41 = 0.0f;
+    out._42 = centre - 10.0f;
+}
+
+void OceanSurface::ReleaseVertexBuffer() { vertexBuffer.Clear(); }
+
+std::unique_ptr<OceanSurface> CreateOceanSurface(int32_t quality, int32_t wind,
+                                                 BufferFactory& buffers, MillisecondClock clock) {
+    const OceanGridSize size = OceanGridSizeForQuality(quality);
+    return std::make_unique<OceanSurface>(size.columns, size.rows, wind, buffers, std::move(clock));
+}

@@ -1,0 +1,151 @@
+// The animated sea of one display unit: a height field synthesised from animated value
+// noise, and the grid that is projected from the camera onto it every frame.
+//
+// Everything here but DrawSurface and ApplyWaterMaterial is platform-free and works on
+// memory the surface owns; the buffers come from a BufferFactory (Direct3D in the
+// program, plain memory in benchmarks and tests). The wave synthesis is 32-bit integer
+// fixed point and gives the same bits on every platform: every named float is rounded to
+// single precision at the point where it is named.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "graphics/d3dx_math.h"
+#include "ocean/buffer_handles.h"
+
+// One grid vertex, flexible vertex format D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE.
+struct OceanVertex {
+    D3DXVECTOR3 position;
+    D3DXVECTOR3 normal;
+    uint32_t diffuse;  // ARGB
+};
+static_assert(sizeof(OceanVertex) == 28, "OceanVertex is the 28-byte vertex of FVF 0x52");
+
+constexpr uint32_t kOceanVertexFvf = 0x52;
+
+// The system millisecond clock (timeGetTime in the program); injected so tests drive time.
+using MillisecondClock = std::function<uint32_t()>;
+
+// The smoothed noise-time step of the last animation step of any surface in the process.
+extern float smoothedStep;
+
+struct OceanGridSize {
+    int32_t columns;
+    int32_t rows;
+};
+
+// columns = 32 + 16 * clamp(quality - 1, 0, 8), rows = 2 * columns.
+OceanGridSize OceanGridSizeForQuality(int32_t quality);
+
+// 1 / ((160 - wind) * 20) in single precision. A wind of 160 or more, which would make the
+// divisor zero or negative, gets the scale of the strongest wind the dialog sets (101).
+float HeightScaleForWind(int32_t wind);
+
+// Approximate 1/sqrt(s) for s >= 0: one refinement of a bit-level guess.
+// FastInvSqrt(1) = 1, FastInvSqrt(4) = 0.5; FastInvSqrt(0) is large but finite.
+float FastInvSqrt(float s);
+
+class OceanSurface {
+public:
+    static constexpr int kFrames = 256;       // noise frames
+    static constexpr int kTile = 16;          // frame and octave tile side
+    static constexpr int kOctaveSlots = 8;    // octaves in use
+    static constexpr int kMapSize = 128;      // packed map side
+    static constexpr int kPackedMaps = 2;     // octaves 0-3 and 4-7
+
+    // A grid of columns x rows vertices (at least 2 x 2, at most 65,536 vertices, which
+    // 16-bit indices reach); std::invalid_argument otherwise, std::bad_alloc when memory
+    // runs out. Buffers that cannot be created leave the surface without them: it then
+    // still animates and answers height queries, but nothing is uploaded or drawn.
+    OceanSurface(int32_t columns, int32_t rows, int32_t wind, BufferFactory& buffers,
+                 MillisecondClock clock);
+    OceanSurface(const OceanSurface&) = delete;
+    OceanSurface& operator=(const OceanSurface&) = delete;
+    ~OceanSurface();
+
+    // --- Wave synthesis ---
+
+    // Fills noiseFrames from the process-wide generator (crt::rand). Run by the constructor.
+    void InitNoise();
+    // Advances time by the clock and rebuilds the octave tiles and the packed maps.
+    void AnimateNoise();
+    // Height of the water at world (x, z) from the maps of the last AnimateNoise.
+    float SampleHeight(float x, float z) const;
+
+    // --- Grid ---
+
+    // The per-frame update with the camera of the current scene: AnimateNoise, then, if the
+    // camera sees any of the water, the grid positions and normals and one upload of the
+    // whole vertex array. Without a current scene only the noise advances.
+    void UpdateSurface();
+    // The same with an explicit view and projection.
+    void UpdateSurface(const D3DXMATRIX& view, const D3DXMATRIX& projection);
+
+    // The matrix taking grid coordinates (u, v, z, 1) onto the screen rectangle that
+    // bounds the visible part of the slab baseHeight +- 3, back in world space. False when
+    // none of the slab is visible (or view x projection cannot be inverted).
+    bool ComputeProjectorRange(const D3DXMATRIX& view, const D3DXMATRIX& projection,
+                               D3DXMATRIX* range) const;
+    // The homogeneous point where the projector ray through (u, v) meets y = 0.
+    static D3DXVECTOR4 IntersectGridRay(const D3DXMATRIX& range, float u, float v);
+    // Normals of the interior vertices from their neighbours; the border keeps (0, 1, 0).
+    void ComputeNormals();
+
+    // World matrix of an object floating at the origin: height, pitch and roll from four
+    // samples a along x and b along z (neither may be 0).
+    void ComputeFloatingMatrix(float a, float b, D3DXMATRIX& out) const;
+
+    // Releases the default-pool vertex buffer before the device is reset; the surface is
+    // not updated or drawn afterwards (the scene makes a new one).
+    void ReleaseVertexBuffer();
+
+#ifdef _WIN32
+    // Binds the buffers to currentDevice and draws the grid; true. (win_ocean_surface.cpp)
+    bool DrawSurface();
+    // Sets the water's material on currentDevice. (win_ocean_surface.cpp)
+    void ApplyWaterMaterial();
+#endif
+
+    uint32_t vertexCount() const { return static_cast<uint32_t>(columns) * static_cast<uint32_t>(rows); }
+    uint32_t triangleCount() const { return 2u * static_cast<uint32_t>(columns - 1) * static_cast<uint32_t>(rows - 1); }
+
+    // Fields in the order of the design; the scene moves the pattern through offsetZ.
+    float offsetX = 0.0f;
+    float offsetZ = 0.0f;
+    float baseHeight = 0.0f;
+    float gridExtentV = 1.0f;
+    uint32_t vertexColor = 0xE0C0FFAAu;
+    float animationSpeed = 2.0f;
+    std::unique_ptr<OceanVertex[]> vertices;
+    int32_t columns = 0;
+    int32_t rows = 0;
+    float noiseTime = 0.0f;
+    uint32_t lastTickMs = 0;
+    int32_t octaveCount = 0;
+    int32_t noiseFrames[kFrames][kTile][kTile];
+    int32_t octaveNoise[kOctaveSlots][kTile][kTile];
+    int32_t packedNoise[kPackedMaps][kMapSize][kMapSize];
+    float octaveAmplitude[kOctaveSlots];
+    D3DXVECTOR4 gridCorners[4];
+    VertexBufferHandle vertexBuffer;
+    IndexBufferHandle indexBuffer;
+    float heightScale = 0.0f;
+
+private:
+    void FillGrid(const D3DXMATRIX& range);
+    void UploadVertices();
+    void BuildIndexBuffer(BufferFactory& buffers);
+
+    MillisecondClock clock_;
+};
+
+// A new surface for the water quality and wind of the settings, on the given buffers.
+std::unique_ptr<OceanSurface> CreateOceanSurface(int32_t quality, int32_t wind,
+                                                 BufferFactory& buffers, MillisecondClock clock);
+
+#ifdef _WIN32
+// A new surface on currentDevice, timed by timeGetTime. (win_ocean_surface.cpp)
+std::unique_ptr<OceanSurface> CreateOceanSurface(int32_t quality, int32_t wind);
+#endif
