@@ -280,11 +280,12 @@ void OceanSurface::UploadVertices() {
     vertexBuffer.Unlock();
 }
 
-void OceanSurface::ComputeFloatingMatrix(float a, float b, D3DXMATRIX& out) const {
-    const float hF = 0.7f * SampleHeight(0.0f, b);
-    const float hB = 0.7f * SampleHeight(0.0f, -b);
-    const float hR = 0.7f * SampleHeight(a, 0.0f);
-    const float hL = 0.7f * SampleHeight(-a, 0.0f);
+void FloatingMatrixFromHeights(float fore, float aft, float right, float left, float a, float b,
+                               D3DXMATRIX& out) {
+    const float hF = 0.7f * fore;
+    const float hB = 0.7f * aft;
+    const float hR = 0.7f * right;
+    const float hL = 0.7f * left;
     const float centre = (hB + hF) * 0.5f;
     const float pitch = -0.7f * (hF - centre) / b;
     D3DXMatrixRotationX(&out, pitch);
@@ -294,6 +295,15 @@ void OceanSurface::ComputeFloatingMatrix(float a, float b, D3DXMATRIX& out) cons
     D3DXMatrixMultiply(&out, &rz, &out);  // roll first, then pitch
     out._41 = 0.0f;
     out._42 = centre - 10.0f;
+}
+
+void OceanSurface::ComputeFloatingMatrix(float a, float b, D3DXMATRIX& out) const {
+    // Sampled in this order: fore, aft, right, left.
+    const float fore = SampleHeight(0.0f, b);
+    const float aft = SampleHeight(0.0f, -b);
+    const float right = SampleHeight(a, 0.0f);
+    const float left = SampleHeight(-a, 0.0f);
+    FloatingMatrixFromHeights(fore, aft, right, left, a, b, out);
 }
 
 void OceanSurface::ReleaseVertexBuffer() { vertexBuffer.Clear(); }

@@ -141,6 +141,11 @@ private:
     MillisecondClock clock_;
 };
 
+// The floating matrix from the four raw heights fore (0, b), aft (0, -b), right (a, 0)
+// and left (-a, 0): roll, then pitch, then lifted to 0.7 x the fore-aft mean less 10.
+void FloatingMatrixFromHeights(float fore, float aft, float right, float left, float a, float b,
+                               D3DXMATRIX& out);
+
 // A new surface for the water quality and wind of the settings, on the given buffers.
 std::unique_ptr<OceanSurface> CreateOceanSurface(int32_t quality, int32_t wind,
                                                  BufferFactory& buffers, MillisecondClock clock);
