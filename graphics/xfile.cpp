@@ -1,0 +1,807 @@
+#include "graphics/xfile.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+
+namespace gfx {
+namespace {
+
+enum class Tok : uint8_t {
+    kEnd,
+    kName,
+    kString,
+    kInteger,
+    kFloat,
+    kGuid,
+    kLBrace,
+    kRBrace,
+    kLParen,
+    kRParen,
+    kLBracket,
+    kRBracket,
+    kLAngle,
+    kRAngle,
+    kDot,
+    kComma,
+    kSemicolon,
+    kEllipsis,
+    // Keywords.
+    kTemplate,
+    kArray,
+    kWord,
+    kDword,
+    kFloatType,
+    kDouble,
+    kChar,
+    kUchar,
+    kSword,
+    kSdword,
+    kVoid,
+    kLpstr,
+    kUnicode,
+    kCstring,
+    kBinary,
+    kBinaryResource,
+};
+
+struct Token {
+    Tok type;
+    uint32_t where;     // line (text) or byte offset (binary), for messages
+    uint32_t integer;   // kInteger
+    double real;        // kFloat
+    std::string text;   // kName, kString
+};
+
+const struct {
+    const char* word;
+    Tok tok;
+} kKeywords[] = {
+    {"template", Tok::kTemplate}, {"array", Tok::kArray},     {"word", Tok::kWord},
+    {"dword", Tok::kDword},       {"float", Tok::kFloatType}, {"double", Tok::kDouble},
+    {"char", Tok::kChar},         {"uchar", Tok::kUchar},     {"sword", Tok::kSword},
+    {"sdword", Tok::kSdword},     {"void", Tok::kVoid},       {"string", Tok::kLpstr},
+    {"unicode", Tok::kUnicode},   {"cstring", Tok::kCstring}, {"binary", Tok::kBinary},
+    {"binary_resource", Tok::kBinaryResource},
+};
+
+bool EqualsNoCase(const char* a, size_t an, const char* b) {
+    size_t bn = std::strlen(b);
+    if (an != bn) return false;
+    for (size_t i = 0; i < an; ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsWordChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '+' ||
+           c == '.' || c == '#';
+}
+
+// Classifies one word of the text encoding.
+bool ClassifyWord(const std::string& w, Token* t) {
+    if (w == "...") {
+        t->type = Tok::kEllipsis;
+        return true;
+    }
+    if (w == ".") {
+        t->type = Tok::kDot;
+        return true;
+    }
+    size_t i = 0;
+    bool negative = false;
+    if (i < w.size() && (w[i] == '-' || w[i] == '+')) {
+        negative = w[i] == '-';
+        ++i;
+    }
+    size_t digitsStart = i;
+    while (i < w.size() && std::isdigit(static_cast<unsigned char>(w[i]))) ++i;
+    size_t intDigits = i - digitsStart;
+    if (intDigits > 0 && i == w.size()) {
+        if (intDigits > 10) return false;
+        uint64_t v = std::strtoull(w.c_str() + digitsStart, nullptr, 10);
+        if (v > 0xFFFFFFFFull) return false;
+        t->type = Tok::kInteger;
+        t->integer = negative ? static_cast<uint32_t>(0u - static_cast<uint32_t>(v)) : static_cast<uint32_t>(v);
+        t->real = negative ? -static_cast<double>(v) : static_cast<double>(v);
+        return true;
+    }
+    // Exporters write NaN as 1.#IND00 or 1.#QNAN0; read those as 0.
+    if (intDigits > 0 && i + 1 < w.size() && w[i] == '.' && w[i + 1] == '#') {
+        t->type = Tok::kFloat;
+        t->real = 0.0;
+        return true;
+    }
+    size_t frac = 0;
+    if (i < w.size() && w[i] == '.') {
+        ++i;
+        size_t fs = i;
+        while (i < w.size() && std::isdigit(static_cast<unsigned char>(w[i]))) ++i;
+        frac = i - fs;
+    }
+    if (intDigits + frac > 0) {
+        if (i < w.size() && (w[i] == 'e' || w[i] == 'E')) {
+            size_t save = i;
+            ++i;
+            if (i < w.size() && (w[i] == '-' || w[i] == '+')) ++i;
+            size_t es = i;
+            while (i < w.size() && std::isdigit(static_cast<unsigned char>(w[i]))) ++i;
+            if (i == es) i = save;
+        }
+        if (i == w.size()) {
+            t->type = Tok::kFloat;
+            t->real = std::strtod(w.c_str(), nullptr);
+            if (!std::isfinite(t->real)) t->real = 0.0;
+            return true;
+        }
+    }
+    // Anything else made of name characters is a name (exporters write names such as
+    // "1_-_Default" or "Box01.mesh").
+    bool hasNameChar = false;
+    for (char c : w) {
+        if (c == '+' || c == '#') return false;
+        if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') hasNameChar = true;
+    }
+    if (!hasNameChar) return false;
+    t->type = Tok::kName;
+    for (const auto& k : kKeywords) {
+        if (EqualsNoCase(w.data(), w.size(), k.word)) {
+            t->type = k.tok;
+            break;
+        }
+    }
+    t->text = w;
+    return true;
+}
+
+bool LexText(const uint8_t* p, size_t n, std::vector<Token>* out, std::string* error) {
+    size_t i = 16;
+    uint32_t line = 1;
+    auto fail = [&](const std::string& m) {
+        *error = "line " + std::to_string(line) + ": " + m;
+        return false;
+    };
+    while (i < n) {
+        char c = static_cast<char>(p[i]);
+        if (c == '\n') {
+            ++line;
+            ++i;
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\0' || c == '\f' || c == '\v') {
+            ++i;
+            continue;
+        }
+        if (c == '#' || (c == '/' && i + 1 < n && p[i + 1] == '/')) {
+            while (i < n && p[i] != '\n') ++i;
+            continue;
+        }
+        Token t{Tok::kEnd, line, 0, 0.0, std::string()};
+        switch (c) {
+            case '{': t.type = Tok::kLBrace; break;
+            case '}': t.type = Tok::kRBrace; break;
+            case '(': t.type = Tok::kLParen; break;
+            case ')': t.type = Tok::kRParen; break;
+            case '[': t.type = Tok::kLBracket; break;
+            case ']': t.type = Tok::kRBracket; break;
+            case '>': t.type = Tok::kRAngle; break;
+            case ',': t.type = Tok::kComma; break;
+            case ';': t.type = Tok::kSemicolon; break;
+            default: break;
+        }
+        if (t.type != Tok::kEnd) {
+            out->push_back(std::move(t));
+            ++i;
+            continue;
+        }
+        if (c == '<') {
+            // A GUID <xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx>; its value is not needed.
+            size_t j = i + 1;
+            while (j < n && j - i <= 40 && (std::isxdigit(p[j]) || p[j] == '-' || p[j] == ' ')) ++j;
+            if (j < n && p[j] == '>' && j - i > 1) {
+                t.type = Tok::kGuid;
+                out->push_back(std::move(t));
+                i = j + 1;
+            } else {
+                t.type = Tok::kLAngle;
+                out->push_back(std::move(t));
+                ++i;
+            }
+            continue;
+        }
+        if (c == '"') {
+            size_t j = i + 1;
+            while (j < n && p[j] != '"') {
+                if (p[j] == '\n') ++line;
+                ++j;
+            }
+            if (j >= n) return fail("unterminated string");
+            t.type = Tok::kString;
+            t.text.assign(reinterpret_cast<const char*>(p + i + 1), j - i - 1);
+            out->push_back(std::move(t));
+            i = j + 1;
+            continue;
+        }
+        if (IsWordChar(c)) {
+            size_t j = i;
+            while (j < n && IsWordChar(static_cast<char>(p[j]))) ++j;
+            std::string w(reinterpret_cast<const char*>(p + i), j - i);
+            if (!ClassifyWord(w, &t)) return fail("bad token '" + w.substr(0, 40) + "'");
+            out->push_back(std::move(t));
+            i = j;
+            continue;
+        }
+        return fail("unexpected character");
+    }
+    return true;
+}
+
+uint32_t ReadU32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+bool LexBinary(const uint8_t* p, size_t n, bool doubles, std::vector<Token>* out, std::string* error) {
+    size_t i = 16;
+    auto fail = [&](size_t at, const char* m) {
+        *error = "offset " + std::to_string(at) + ": " + m;
+        return false;
+    };
+    while (i < n) {
+        size_t at = i;
+        if (n - i < 2) return fail(at, "truncated token");
+        uint16_t id = static_cast<uint16_t>(p[i] | p[i + 1] << 8);
+        i += 2;
+        Token t{Tok::kEnd, static_cast<uint32_t>(at), 0, 0.0, std::string()};
+        switch (id) {
+            case 1:  // name
+            case 2: {  // string
+                if (n - i < 4) return fail(at, "truncated name");
+                uint32_t len = ReadU32(p + i);
+                i += 4;
+                if (len > n - i) return fail(at, "name runs past the end");
+                t.type = id == 1 ? Tok::kName : Tok::kString;
+                t.text.assign(reinterpret_cast<const char*>(p + i), len);
+                i += len;
+                out->push_back(std::move(t));
+                break;
+            }
+            case 3:
+                if (n - i < 4) return fail(at, "truncated integer");
+                t.type = Tok::kInteger;
+                t.integer = ReadU32(p + i);
+                t.real = t.integer;
+                i += 4;
+                out->push_back(std::move(t));
+                break;
+            case 5:
+                if (n - i < 16) return fail(at, "truncated GUID");
+                t.type = Tok::kGuid;
+                i += 16;
+                out->push_back(std::move(t));
+                break;
+            case 6:
+            case 7: {
+                if (n - i < 4) return fail(at, "truncated list");
+                uint64_t count = ReadU32(p + i);
+                i += 4;
+                uint64_t width = (id == 7 && doubles) ? 8 : 4;
+                if (count * width > n - i) return fail(at, "list runs past the end");
+                for (uint64_t k = 0; k < count; ++k) {
+                    Token e{Tok::kEnd, static_cast<uint32_t>(i), 0, 0.0, std::string()};
+                    if (id == 6) {
+                        e.type = Tok::kInteger;
+                        e.integer = ReadU32(p + i);
+                        e.real = e.integer;
+                    } else {
+                        e.type = Tok::kFloat;
+                        if (width == 8) {
+                            double d;
+                            std::memcpy(&d, p + i, 8);
+                            e.real = d;
+                        } else {
+                            float f;
+                            std::memcpy(&f, p + i, 4);
+                            e.real = f;
+                        }
+                        if (!std::isfinite(e.real)) e.real = 0.0;
+                    }
+                    i += static_cast<size_t>(width);
+                    out->push_back(std::move(e));
+                }
+                break;
+            }
+            default: {
+                static const struct {
+                    uint16_t id;
+                    Tok tok;
+                } kSimple[] = {
+                    {10, Tok::kLBrace},   {11, Tok::kRBrace},   {12, Tok::kLParen},  {13, Tok::kRParen},
+                    {14, Tok::kLBracket}, {15, Tok::kRBracket}, {16, Tok::kLAngle},  {17, Tok::kRAngle},
+                    {18, Tok::kDot},      {19, Tok::kComma},    {20, Tok::kSemicolon}, {31, Tok::kTemplate},
+                    {40, Tok::kWord},     {41, Tok::kDword},    {42, Tok::kFloatType}, {43, Tok::kDouble},
+                    {44, Tok::kChar},     {45, Tok::kUchar},    {46, Tok::kSword},   {47, Tok::kSdword},
+                    {48, Tok::kVoid},     {49, Tok::kLpstr},    {50, Tok::kUnicode}, {51, Tok::kCstring},
+                    {52, Tok::kArray},
+                };
+                for (const auto& s : kSimple) {
+                    if (s.id == id) t.type = s.tok;
+                }
+                if (t.type == Tok::kEnd) return fail(at, "unknown token");
+                out->push_back(std::move(t));
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Templates.
+
+enum class Prim : uint8_t { kNone, kWord, kDword, kFloat, kDouble, kChar, kUchar, kSword, kSdword, kString };
+
+struct Dim {
+    uint32_t constant;
+    int member;  // index of an earlier member holding the size, or -1
+};
+
+struct Member {
+    Prim prim = Prim::kNone;
+    int templ = -1;  // when prim == kNone
+    std::string name;
+    std::vector<Dim> dims;  // empty for a scalar
+};
+
+struct Template {
+    std::string name;
+    std::vector<Member> members;
+};
+
+Prim PrimFor(Tok t) {
+    switch (t) {
+        case Tok::kWord: return Prim::kWord;
+        case Tok::kDword: return Prim::kDword;
+        case Tok::kFloatType: return Prim::kFloat;
+        case Tok::kDouble: return Prim::kDouble;
+        case Tok::kChar: return Prim::kChar;
+        case Tok::kUchar: return Prim::kUchar;
+        case Tok::kSword: return Prim::kSword;
+        case Tok::kSdword: return Prim::kSdword;
+        case Tok::kLpstr:
+        case Tok::kCstring:
+        case Tok::kUnicode: return Prim::kString;
+        default: return Prim::kNone;
+    }
+}
+
+// The standard templates, so that files without template blocks load (GUIDs are not
+// needed to read data and are left out).
+const char kStandardTemplates[] =
+    "xof 0303txt 0032\n"
+    "template Header { WORD major; WORD minor; DWORD flags; }\n"
+    "template Vector { FLOAT x; FLOAT y; FLOAT z; }\n"
+    "template Coords2d { FLOAT u; FLOAT v; }\n"
+    "template Matrix4x4 { array FLOAT matrix[16]; }\n"
+    "template ColorRGBA { FLOAT red; FLOAT green; FLOAT blue; FLOAT alpha; }\n"
+    "template ColorRGB { FLOAT red; FLOAT green; FLOAT blue; }\n"
+    "template IndexedColor { DWORD index; ColorRGBA indexColor; }\n"
+    "template Boolean { WORD truefalse; }\n"
+    "template Boolean2d { Boolean u; Boolean v; }\n"
+    "template MaterialWrap { Boolean u; Boolean v; }\n"
+    "template TextureFilename { STRING filename; }\n"
+    "template Material { ColorRGBA faceColor; FLOAT power; ColorRGB specularColor;"
+    " ColorRGB emissiveColor; [...] }\n"
+    "template MeshFace { DWORD nFaceVertexIndices; array DWORD faceVertexIndices[nFaceVertexIndices]; }\n"
+    "template MeshFaceWraps { DWORD nFaceWrapValues; array Boolean2d faceWrapValues[nFaceWrapValues]; }\n"
+    "template MeshTextureCoords { DWORD nTextureCoords; array Coords2d textureCoords[nTextureCoords]; }\n"
+    "template MeshMaterialList { DWORD nMaterials; DWORD nFaceIndexes;"
+    " array DWORD faceIndexes[nFaceIndexes]; [Material] }\n"
+    "template MeshNormals { DWORD nNormals; array Vector normals[nNormals]; DWORD nFaceNormals;"
+    " array MeshFace faceNormals[nFaceNormals]; }\n"
+    "template MeshVertexColors { DWORD nVertexColors; array IndexedColor vertexColors[nVertexColors]; }\n"
+    "template Mesh { DWORD nVertices; array Vector vertices[nVertices]; DWORD nFaces;"
+    " array MeshFace faces[nFaces]; [...] }\n"
+    "template FrameTransformMatrix { Matrix4x4 frameMatrix; }\n"
+    "template Frame { [...] }\n"
+    "template FloatKeys { DWORD nValues; array FLOAT values[nValues]; }\n"
+    "template TimedFloatKeys { DWORD time; FloatKeys tfkeys; }\n"
+    "template AnimationKey { DWORD keyType; DWORD nKeys; array TimedFloatKeys keys[nKeys]; }\n"
+    "template AnimationOptions { DWORD openclosed; DWORD positionquality; }\n"
+    "template Animation { [...] }\n"
+    "template AnimationSet { [Animation] }\n"
+    "template AnimTicksPerSecond { DWORD AnimTicksPerSecond; }\n"
+    "template XSkinMeshHeader { WORD nMaxSkinWeightsPerVertex; WORD nMaxSkinWeightsPerFace; WORD nBones; }\n"
+    "template VertexDuplicationIndices { DWORD nIndices; DWORD nOriginalVertices;"
+    " array DWORD indices[nIndices]; }\n"
+    "template SkinWeights { STRING transformNodeName; DWORD nWeights; array DWORD vertexIndices[nWeights];"
+    " array FLOAT weights[nWeights]; Matrix4x4 matrixOffset; }\n"
+    "template FVFData { DWORD dwFVF; DWORD nDWords; array DWORD data[nDWords]; }\n";
+
+constexpr int kMaxObjectDepth = 64;
+constexpr int kMaxStructDepth = 32;
+
+class Parser {
+public:
+    Parser(std::vector<Template>* templates, std::unordered_map<std::string, int>* byName,
+           XFile* file, std::string* error)
+        : templates_(templates), byName_(byName), file_(file), error_(error) {}
+
+    bool Run(std::vector<Token>&& tokens) {
+        tokens_ = std::move(tokens);
+        pos_ = 0;
+        // Every member and array element costs one step; the budget keeps hostile
+        // templates (arrays of empty structs and the like) from looping.
+        steps_ = 16 * static_cast<uint64_t>(tokens_.size()) + 4096;
+        while (Peek().type != Tok::kEnd) {
+            const Token& t = Peek();
+            if (t.type == Tok::kTemplate) {
+                if (!TemplateDefinition()) return false;
+            } else if (t.type == Tok::kName) {
+                size_t index = 0;
+                bool skipped = false;
+                if (!Object(0, &index, &skipped)) return false;
+                if (!skipped) file_->topLevel.push_back(index);
+            } else if (t.type == Tok::kSemicolon || t.type == Tok::kComma) {
+                ++pos_;
+            } else {
+                return Fail(t, "expected a template or a data object");
+            }
+        }
+        return true;
+    }
+
+private:
+    const Token& Peek() const {
+        static const Token kEndToken{Tok::kEnd, 0, 0, 0.0, std::string()};
+        return pos_ < tokens_.size() ? tokens_[pos_] : kEndToken;
+    }
+
+    bool Fail(const Token& at, const std::string& message) {
+        if (error_->empty()) {
+            bool binary = binary_;
+            uint32_t where = at.type == Tok::kEnd && !tokens_.empty() ? tokens_.back().where : at.where;
+            *error_ = (binary ? "offset " : "line ") + std::to_string(where) + ": " + message;
+        }
+        return false;
+    }
+
+    bool Expect(Tok type, const char* what) {
+        if (Peek().type != type) return Fail(Peek(), std::string("expected ") + what);
+        ++pos_;
+        return true;
+    }
+
+    void SkipSeparators() {
+        while (Peek().type == Tok::kSemicolon || Peek().type == Tok::kComma) ++pos_;
+    }
+
+    bool Step() {
+        if (steps_ == 0) return Fail(Peek(), "data nests too deeply or repeats too often");
+        --steps_;
+        return true;
+    }
+
+    bool TemplateDefinition() {
+        ++pos_;  // template
+        if (Peek().type != Tok::kName) return Fail(Peek(), "expected a template name");
+        Template t;
+        t.name = Peek().text;
+        ++pos_;
+        if (!Expect(Tok::kLBrace, "'{' after the template name")) return false;
+        if (Peek().type == Tok::kGuid) ++pos_;
+        for (;;) {
+            const Token& tok = Peek();
+            if (tok.type == Tok::kRBrace) {
+                ++pos_;
+                break;
+            }
+            if (tok.type == Tok::kLBracket) {
+                if (!Restriction()) return false;
+                continue;
+            }
+            Member m;
+            bool isArray = false;
+            if (tok.type == Tok::kArray) {
+                isArray = true;
+                ++pos_;
+            }
+            if (!MemberType(&m)) return false;
+            if (Peek().type == Tok::kName) {
+                m.name = Peek().text;
+                ++pos_;
+            } else if (isArray) {
+                return Fail(Peek(), "expected the array's name");
+            }
+            if (isArray) {
+                if (Peek().type != Tok::kLBracket) return Fail(Peek(), "expected '[' after the array name");
+                while (Peek().type == Tok::kLBracket) {
+                    ++pos_;
+                    Dim d{0, -1};
+                    if (Peek().type == Tok::kInteger) {
+                        d.constant = Peek().integer;
+                    } else if (Peek().type == Tok::kName) {
+                        for (size_t k = 0; k < t.members.size(); ++k) {
+                            const Member& earlier = t.members[k];
+                            if (earlier.dims.empty() && earlier.prim != Prim::kNone &&
+                                earlier.prim != Prim::kString && earlier.prim != Prim::kFloat &&
+                                earlier.prim != Prim::kDouble &&
+                                XNameEquals(earlier.name, Peek().text.c_str())) {
+                                d.member = static_cast<int>(k);
+                            }
+                        }
+                        if (d.member < 0) return Fail(Peek(), "array size names no earlier integer member");
+                    } else {
+                        return Fail(Peek(), "expected an array size");
+                    }
+                    ++pos_;
+                    if (!Expect(Tok::kRBracket, "']'")) return false;
+                    m.dims.push_back(d);
+                }
+            }
+            if (!Expect(Tok::kSemicolon, "';' after a template member")) return false;
+            t.members.push_back(std::move(m));
+        }
+        std::string key = Lower(t.name);
+        templates_->push_back(std::move(t));
+        (*byName_)[key] = static_cast<int>(templates_->size() - 1);
+        return true;
+    }
+
+    bool MemberType(Member* m) {
+        const Token& tok = Peek();
+        Prim p = PrimFor(tok.type);
+        if (p != Prim::kNone) {
+            m->prim = p;
+            ++pos_;
+            return true;
+        }
+        if (tok.type == Tok::kName) {
+            auto it = byName_->find(Lower(tok.text));
+            if (it == byName_->end()) return Fail(tok, "member of unknown template '" + tok.text + "'");
+            m->templ = it->second;
+            ++pos_;
+            return true;
+        }
+        return Fail(tok, "expected a member type");
+    }
+
+    // [ ... ] or [ Name <guid>, Name ]: which children are allowed. Children are accepted
+    // whatever it says, so only its syntax is checked.
+    bool Restriction() {
+        ++pos_;
+        for (;;) {
+            Tok t = Peek().type;
+            if (t == Tok::kRBracket) {
+                ++pos_;
+                return true;
+            }
+            if (t == Tok::kEllipsis || t == Tok::kDot || t == Tok::kName || t == Tok::kGuid ||
+                t == Tok::kComma) {
+                ++pos_;
+                continue;
+            }
+            return Fail(Peek(), "bad template restriction");
+        }
+    }
+
+    static std::string Lower(const std::string& s) {
+        std::string out(s);
+        for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return out;
+    }
+
+    // Skips a data object of a template nobody defined: its braces must balance.
+    bool SkipObject() {
+        int depth = 0;
+        while (Peek().type != Tok::kEnd) {
+            Tok t = Peek().type;
+            ++pos_;
+            if (t == Tok::kLBrace) {
+                ++depth;
+            } else if (t == Tok::kRBrace) {
+                if (--depth == 0) return true;
+                if (depth < 0) break;
+            }
+        }
+        return Fail(Peek(), "unbalanced braces");
+    }
+
+    bool Object(int depth, size_t* index, bool* skipped) {
+        if (depth > kMaxObjectDepth) return Fail(Peek(), "objects nest too deeply");
+        const Token& head = Peek();
+        std::string templateName = head.text;
+        auto it = byName_->find(Lower(templateName));
+        *skipped = false;
+        if (it == byName_->end()) {
+            *skipped = true;
+            return SkipObject();
+        }
+        ++pos_;
+        XObject obj;
+        obj.templateName = templateName;
+        if (Peek().type == Tok::kName) {
+            obj.name = Peek().text;
+            ++pos_;
+        }
+        if (!Expect(Tok::kLBrace, "'{' to open a data object")) return false;
+        if (Peek().type == Tok::kGuid) ++pos_;
+        if (!Members(it->second, &obj.values, 0)) return false;
+        for (;;) {
+            SkipSeparators();
+            const Token& t = Peek();
+            if (t.type == Tok::kRBrace) {
+                ++pos_;
+                break;
+            }
+            if (t.type == Tok::kLBrace) {
+                size_t target = 0;
+                if (!Reference(&target)) return false;
+                obj.children.push_back(XChild{target, true});
+            } else if (t.type == Tok::kName) {
+                size_t child = 0;
+                bool childSkipped = false;
+                if (!Object(depth + 1, &child, &childSkipped)) return false;
+                if (!childSkipped) obj.children.push_back(XChild{child, false});
+            } else {
+                return Fail(t, "expected a child object, a reference or '}'");
+            }
+        }
+        file_->objects.push_back(std::move(obj));
+        *index = file_->objects.size() - 1;
+        const std::string& name = file_->objects.back().name;
+        if (!name.empty()) names_[name] = *index;
+        return true;
+    }
+
+    bool Reference(size_t* target) {
+        ++pos_;  // {
+        std::string name;
+        bool haveName = false;
+        if (Peek().type == Tok::kName) {
+            name = Peek().text;
+            haveName = true;
+            ++pos_;
+        }
+        if (Peek().type == Tok::kGuid) ++pos_;
+        if (!haveName) return Fail(Peek(), "references by GUID alone are not supported");
+        if (!Expect(Tok::kRBrace, "'}' to close a reference")) return false;
+        auto it = names_.find(name);
+        if (it == names_.end()) return Fail(tokens_[pos_ - 1], "reference to unknown object '" + name + "'");
+        *target = it->second;
+        return true;
+    }
+
+    bool Members(int templ, std::vector<XValue>* values, int depth) {
+        if (depth > kMaxStructDepth) return Fail(Peek(), "templates nest too deeply");
+        const Template& t = (*templates_)[static_cast<size_t>(templ)];
+        std::vector<uint32_t> scalars(t.members.size(), 0);
+        for (size_t k = 0; k < t.members.size(); ++k) {
+            const Member& m = (*templates_)[static_cast<size_t>(templ)].members[k];
+            uint64_t count = 1;
+            for (const Dim& d : m.dims) {
+                count *= d.member >= 0 ? scalars[static_cast<size_t>(d.member)] : d.constant;
+                if (count > 0xFFFFFFFFull) return Fail(Peek(), "array too large");
+            }
+            for (uint64_t e = 0; e < count; ++e) {
+                if (!Step()) return false;
+                if (m.prim != Prim::kNone) {
+                    if (!Value(m.prim, values)) return false;
+                    if (m.dims.empty() && values->back().kind == XValue::kInteger) {
+                        scalars[k] = values->back().integer;
+                    }
+                } else if (!Members(m.templ, values, depth + 1)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    bool Value(Prim prim, std::vector<XValue>* values) {
+        SkipSeparators();
+        const Token& t = Peek();
+        XValue v{XValue::kInteger, 0, 0.0f, 0};
+        switch (prim) {
+            case Prim::kFloat:
+            case Prim::kDouble:
+                if (t.type != Tok::kFloat && t.type != Tok::kInteger) return Fail(t, "expected a number");
+                v.kind = XValue::kFloat;
+                v.real = static_cast<float>(t.real);
+                if (!std::isfinite(v.real)) v.real = 0.0f;
+                break;
+            case Prim::kString:
+                if (t.type != Tok::kString) return Fail(t, "expected a string");
+                v.kind = XValue::kString;
+                v.string = static_cast<uint32_t>(file_->strings.size());
+                file_->strings.push_back(t.text);
+                break;
+            default:
+                if (t.type != Tok::kInteger) return Fail(t, "expected an integer");
+                v.integer = t.integer;
+                if (prim == Prim::kWord || prim == Prim::kSword) v.integer &= 0xFFFFu;
+                if (prim == Prim::kChar || prim == Prim::kUchar) v.integer &= 0xFFu;
+                break;
+        }
+        ++pos_;
+        values->push_back(v);
+        return true;
+    }
+
+public:
+    bool binary_ = false;
+
+private:
+    std::vector<Template>* templates_;
+    std::unordered_map<std::string, int>* byName_;
+    XFile* file_;
+    std::string* error_;
+    std::vector<Token> tokens_;
+    size_t pos_ = 0;
+    uint64_t steps_ = 0;
+    std::unordered_map<std::string, size_t> names_;
+};
+
+bool Parse(const uint8_t* p, size_t n, std::vector<Template>* templates,
+           std::unordered_map<std::string, int>* byName, XFile* file, std::string* error) {
+    if (n < 16 || std::memcmp(p, "xof ", 4) != 0) {
+        *error = "not an X file";
+        return false;
+    }
+    if (std::memcmp(p + 4, "0302", 4) != 0 && std::memcmp(p + 4, "0303", 4) != 0) {
+        *error = "unsupported X file version";
+        return false;
+    }
+    bool doubles = false;
+    if (std::memcmp(p + 12, "0064", 4) == 0) {
+        doubles = true;
+    } else if (std::memcmp(p + 12, "0032", 4) != 0) {
+        *error = "unsupported float width";
+        return false;
+    }
+    std::vector<Token> tokens;
+    bool binary = false;
+    if (std::memcmp(p + 8, "txt ", 4) == 0) {
+        if (!LexText(p, n, &tokens, error)) return false;
+    } else if (std::memcmp(p + 8, "bin ", 4) == 0) {
+        binary = true;
+        if (!LexBinary(p, n, doubles, &tokens, error)) return false;
+    } else {
+        *error = "compressed or unknown X encoding";
+        return false;
+    }
+    Parser parser(templates, byName, file, error);
+    parser.binary_ = binary;
+    return parser.Run(std::move(tokens));
+}
+
+}  // namespace
+
+bool XNameEquals(const std::string& a, const char* b) { return EqualsNoCase(a.data(), a.size(), b); }
+
+bool ParseXFile(const void* data, size_t size, XFile* file, std::string* error) {
+    *file = XFile();
+    error->clear();
+    if (data == nullptr) size = 0;
+    std::vector<Template> templates;
+    std::unordered_map<std::string, int> byName;
+    XFile standard;
+    std::string standardError;
+    if (!Parse(reinterpret_cast<const uint8_t*>(kStandardTemplates), sizeof kStandardTemplates - 1,
+               &templates, &byName, &standard, &standardError)) {
+        *error = "standard templates: " + standardError;  // a defect of ours, not of the file
+        return false;
+    }
+    if (!Parse(static_cast<const uint8_t*>(data), size, &templates, &byName, file, error)) {
+        *file = XFile();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace gfx
