@@ -788,15 +788,26 @@ bool ParseXFile(const void* data, size_t size, XFile* file, std::string* error) 
     *file = XFile();
     error->clear();
     if (data == nullptr) size = 0;
-    std::vector<Template> templates;
-    std::unordered_map<std::string, int> byName;
-    XFile standard;
-    std::string standardError;
-    if (!Parse(reinterpret_cast<const uint8_t*>(kStandardTemplates), sizeof kStandardTemplates - 1,
-               &templates, &byName, &standard, &standardError)) {
-        *error = "standard templates: " + standardError;  // a defect of ours, not of the file
+    // The standard set is read once; each file then works on its own copy, since a
+    // file may redefine templates.
+    struct Standard {
+        std::vector<Template> templates;
+        std::unordered_map<std::string, int> byName;
+        bool ok = false;
+        Standard() {
+            XFile unused;
+            std::string e;
+            ok = Parse(reinterpret_cast<const uint8_t*>(kStandardTemplates), sizeof kStandardTemplates - 1,
+                       &templates, &byName, &unused, &e);
+        }
+    };
+    static const Standard standard;
+    if (!standard.ok) {
+        *error = "standard templates unreadable";  // a defect of ours, not of the file
         return false;
     }
+    std::vector<Template> templates = standard.templates;
+    std::unordered_map<std::string, int> byName = standard.byName;
     if (!Parse(static_cast<const uint8_t*>(data), size, &templates, &byName, file, error)) {
         *file = XFile();
         return false;
