@@ -54,6 +54,17 @@ OceanSurface::OceanSurface(int32_t columns_, int32_t rows_, int32_t wind, Buffer
         vertexBuffer.Unlock();
     }
 
+    // The u of every column, accumulated as the grid walk does, and one row of x and z.
+    uSteps_.reset(new float[columns]);
+    rowX_.reset(new float[columns]);
+    rowZ_.reset(new float[columns]);
+    const float du = 1.0f / static_cast<float>(columns - 1);
+    float u = 0.0f;
+    for (int32_t j = 0; j < columns; ++j) {
+        uSteps_[j] = u;
+        u = u + du;
+    }
+
     InitNoise();
     BuildIndexBuffer(buffers);
 }
@@ -103,18 +114,30 @@ inline int32_t TimesSixteen(int32_t v) {
 
 }  // namespace
 
-float OceanSurface::SampleHeight(float x, float z) const {
+#if defined(__GNUC__)
+#define OCEAN_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define OCEAN_ALWAYS_INLINE inline
+#endif
+
+namespace {
+
+OCEAN_ALWAYS_INLINE float Sample(const OceanSurface& s, float x, float z) {
     // 4096 * 0.38: map texels with a 12-bit fraction, 0.38 texels per world unit.
-    const float sx = (x + offsetX) * 1556.48f;
-    const float sz = (z + offsetZ) * 1556.48f;
+    const float sx = (x + s.offsetX) * 1556.48f;
+    const float sz = (z + s.offsetZ) * 1556.48f;
     const int32_t ix = NearestInt32(sx);
     const int32_t iz = NearestInt32(sz);
     // The second map holds octaves 4-7 and is read at 16 times the coordinate.
-    const int32_t sum = Lookup(packedNoise[0], ix, iz) +
-                        Lookup(packedNoise[1], TimesSixteen(ix), TimesSixteen(iz));
+    const int32_t sum = Lookup(s.packedNoise[0], ix, iz) +
+                        Lookup(s.packedNoise[1], TimesSixteen(ix), TimesSixteen(iz));
     const float scaled = static_cast<float>(sum * 0.9);
-    return scaled * heightScale + baseHeight;
+    return scaled * s.heightScale + s.baseHeight;
 }
+
+}  // namespace
+
+float OceanSurface::SampleHeight(float x, float z) const { return Sample(*this, x, z); }
 
 void OceanSurface::UpdateSurface() {
     const SceneCamera* camera = CurrentCamera();
@@ -129,8 +152,7 @@ void OceanSurface::UpdateSurface(const D3DXMATRIX& view, const D3DXMATRIX& proje
     AnimateNoise();  // even when nothing is visible: time must go on
     D3DXMATRIX range;
     if (!ComputeProjectorRange(view, projection, &range)) return;
-    FillGrid(range);
-    ComputeNormals();
+    FillGrid(range);  // with the normals
     UploadVertices();
 }
 
@@ -216,7 +238,6 @@ D3DXVECTOR4 OceanSurface::IntersectGridRay(const D3DXMATRIX& range, float u, flo
 }
 
 void OceanSurface::FillGrid(const D3DXMATRIX& range) {
-    const float du = 1.0f / static_cast<float>(columns - 1);
     const float dv = 1.0f / static_cast<float>(rows - 1);
     const D3DXVECTOR4 c00 = IntersectGridRay(range, 0.0f, 0.0f);
     const D3DXVECTOR4 c10 = IntersectGridRay(range, 1.0f, 0.0f);
@@ -230,46 +251,57 @@ void OceanSurface::FillGrid(const D3DXMATRIX& range) {
     // The far and near edges as start + u * slope, in X, Z and W (Y is not needed).
     const float farSlopeX = c11.x - c01.x, farSlopeZ = c11.z - c01.z, farSlopeW = c11.w - c01.w;
     const float nearSlopeX = c10.x - c00.x, nearSlopeZ = c10.z - c00.z, nearSlopeW = c10.w - c00.w;
+    const float* u = uSteps_.get();
+    float* xs = rowX_.get();
+    float* zs = rowZ_.get();
 
-    OceanVertex* vertex = vertices.get();
     float v = 0.0f;
     for (int32_t i = 0; i < rows; ++i) {
+        // Positions first (a loop the compiler vectorises), then the heights, whose
+        // look-ups do not depend on each other and overlap.
         const float nearWeight = 1.0f - v;
-        float u = 0.0f;
-        for (int32_t j = 0; j < columns; ++j, ++vertex) {
-            const float X = (farSlopeX * u + c01.x) * v + (nearSlopeX * u + c00.x) * nearWeight;
-            const float Z = (farSlopeZ * u + c01.z) * v + (nearSlopeZ * u + c00.z) * nearWeight;
-            const float W = (farSlopeW * u + c01.w) * v + (nearSlopeW * u + c00.w) * nearWeight;
+        for (int32_t j = 0; j < columns; ++j) {
+            const float X = (farSlopeX * u[j] + c01.x) * v + (nearSlopeX * u[j] + c00.x) * nearWeight;
+            const float Z = (farSlopeZ * u[j] + c01.z) * v + (nearSlopeZ * u[j] + c00.z) * nearWeight;
+            const float W = (farSlopeW * u[j] + c01.w) * v + (nearSlopeW * u[j] + c00.w) * nearWeight;
             const float reciprocal = 1.0f / W;
-            const float x = X * reciprocal;
-            const float z = Z * reciprocal;
-            vertex->position = D3DXVECTOR3(x, SampleHeight(x, z), z);
-            u = u + du;
+            xs[j] = X * reciprocal;
+            zs[j] = Z * reciprocal;
         }
+        OceanVertex* row = vertices.get() + i * columns;
+        for (int32_t j = 0; j < columns; ++j) {
+            row[j].position = D3DXVECTOR3(xs[j], Sample(*this, xs[j], zs[j]), zs[j]);
+        }
+        // The row above now has both neighbours: its normals, while the three rows are
+        // still in the cache. The values are those of a pass over the finished grid.
+        if (i >= 2) ComputeRowNormals(i - 1);
         v = v + dv;
     }
 }
 
 void OceanSurface::ComputeNormals() {
+    for (int32_t i = 1; i + 1 < rows; ++i) ComputeRowNormals(i);
+}
+
+void OceanSurface::ComputeRowNormals(int32_t i) {
     const int32_t n = columns;
-    for (int32_t i = 1; i + 1 < rows; ++i) {
-        OceanVertex* row = vertices.get() + i * n;
-        const OceanVertex* above = row - n;
-        const OceanVertex* below = row + n;
-        // The x and z steps along a row are nearly constant: one difference per row.
-        const float dx = row[2].position.x - row[0].position.x;
-        const float dz = row[2].position.z - row[0].position.z;
-        for (int32_t j = 1; j + 1 < n; ++j) {
-            const float ry = row[j + 1].position.y - row[j - 1].position.y;
-            const float cx = below[j].position.x - above[j].position.x;
-            const float cy = below[j].position.y - above[j].position.y;
-            const float cz = below[j].position.z - above[j].position.z;
-            const float nx = ry * cz - dz * cy;
-            const float ny = dz * cx - dx * cz;
-            const float nz = dx * cy - ry * cx;
-            const float scale = FastInvSqrt(nx * nx + ny * ny + nz * nz);
-            row[j].normal = D3DXVECTOR3(nx * scale, ny * scale, nz * scale);
-        }
+    if (n < 3) return;  // no interior column
+    OceanVertex* row = vertices.get() + i * n;
+    const OceanVertex* above = row - n;
+    const OceanVertex* below = row + n;
+    // The x and z steps along a row are nearly constant: one difference per row.
+    const float dx = row[2].position.x - row[0].position.x;
+    const float dz = row[2].position.z - row[0].position.z;
+    for (int32_t j = 1; j + 1 < n; ++j) {
+        const float ry = row[j + 1].position.y - row[j - 1].position.y;
+        const float cx = below[j].position.x - above[j].position.x;
+        const float cy = below[j].position.y - above[j].position.y;
+        const float cz = below[j].position.z - above[j].position.z;
+        const float nx = ry * cz - dz * cy;
+        const float ny = dz * cx - dx * cz;
+        const float nz = dx * cy - ry * cx;
+        const float scale = FastInvSqrt(nx * nx + ny * ny + nz * nz);
+        row[j].normal = D3DXVECTOR3(nx * scale, ny * scale, nz * scale);
     }
 }
 

@@ -135,10 +135,14 @@ public:
 
 private:
     void FillGrid(const D3DXMATRIX& range);
+    void ComputeRowNormals(int32_t row);
     void UploadVertices();
     void BuildIndexBuffer(BufferFactory& buffers);
 
     MillisecondClock clock_;
+    std::unique_ptr<float[]> uSteps_;  // u of each column
+    std::unique_ptr<float[]> rowX_;    // scratch: one row of x and z
+    std::unique_ptr<float[]> rowZ_;
 };
 
 // The floating matrix from the four raw heights fore (0, b), aft (0, -b), right (a, 0)

@@ -222,6 +222,18 @@ TEST(Normals, BorderStaysUpInteriorIsUnitLength) {
     EXPECT_GT(tilted, 100);  // the waves do tilt them
 }
 
+TEST(Normals, UpdateGivesTheNormalsOfAPassOverTheFinishedGrid) {
+    SurfaceFixture fx(2);
+    OceanSurface& s = *fx.surface;
+    const Camera cam = Usual();
+    fx.clock.now += 16;
+    s.UpdateSurface(cam.view, cam.projection);
+    std::vector<OceanVertex> updated(s.vertices.get(), s.vertices.get() + s.vertexCount());
+    for (uint32_t k = 0; k < s.vertexCount(); ++k) s.vertices[k].normal = D3DXVECTOR3(0, 1, 0);
+    s.ComputeNormals();
+    EXPECT_EQ(std::memcmp(updated.data(), s.vertices.get(), updated.size() * sizeof(OceanVertex)), 0);
+}
+
 TEST(Normals, FlatWaterPointsUp) {
     SurfaceFixture fx(3);
     OceanSurface& s = *fx.surface;
