@@ -1,0 +1,38 @@
+#include "graphics/stb_jpeg.h"
+
+#include "graphics/image.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_JPEG
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STBI_MAX_DIMENSIONS 8192
+#include "stb_image.h"
+
+static_assert(STBI_MAX_DIMENSIONS == gfx::kMaxImageSide, "one limit for header check and decoder");
+
+namespace gfx {
+
+bool StbJpegInfo(const uint8_t* data, int size, int* width, int* height, int* channels, std::string* why) {
+    if (stbi_info_from_memory(data, size, width, height, channels) != 0) return true;
+    const char* reason = stbi_failure_reason();
+    *why = reason ? reason : "unknown";
+    return false;
+}
+
+bool StbJpegDecodeRgba(const uint8_t* data, int size, int* width, int* height, std::vector<uint8_t>* rgba,
+                       std::string* why) {
+    int channels = 0;
+    stbi_uc* pixels = stbi_load_from_memory(data, size, width, height, &channels, 4);
+    if (pixels == nullptr) {
+        const char* reason = stbi_failure_reason();
+        *why = reason ? reason : "unknown";
+        return false;
+    }
+    rgba->assign(pixels, pixels + size_t(*width) * size_t(*height) * 4);
+    stbi_image_free(pixels);
+    return true;
+}
+
+}  // namespace gfx
