@@ -126,6 +126,7 @@ public:
     bool Fail(int line, const std::string& message) {
         result_->tokens.clear();
         result_->instructionStarts.clear();
+        result_->constantTokens.clear();
         result_->errorLine = line;
         result_->error = "line " + std::to_string(line) + ": " + message;
         return false;
@@ -301,10 +302,9 @@ private:
             }
             std::memcpy(&values[i], &f, 4);
         }
-        result_->instructionStarts.push_back(result_->tokens.size());
-        result_->tokens.push_back(op.opcode);
-        result_->tokens.push_back(kParamBit | (kConst << 28) | (0xFu << 16) | dst.index);
-        for (uint32_t v : values) result_->tokens.push_back(v);
+        (void)op;
+        result_->constantTokens.push_back(0x80000000u | (1u << 25) | dst.index);
+        for (uint32_t v : values) result_->constantTokens.push_back(v);
         *slotsUsed = 0;
         return true;
     }

@@ -75,7 +75,6 @@ TEST(Vs11Assembler, EveryInstructionAndModifier) {
         {"m3x2 r0.xy, v0, c0", {0x00000018, 0x80030000, 0x90E40000, 0xA0E40000}},
         {"expp r0, r1.x", {0x0000004E, 0x800F0000, 0x80000001}},
         {"logp r0, r1.w", {0x0000004F, 0x800F0000, 0x80FF0001}},
-        {"def c3, 1.0, -2, 0.5, 0", {0x00000051, 0xA00F0003, 0x3F800000, 0xC0000000, 0x3F000000, 0}},
         // Registers.
         {"mov a0.x, v1.x", {0x00000001, 0xB0010000, 0x90000001}},
         {"mov r0, c[a0.x + 5]", {0x00000001, 0x800F0000, 0xA0E42005}},
@@ -103,6 +102,14 @@ TEST(Vs11Assembler, EveryInstructionAndModifier) {
     for (const LineCase& c : cases) {
         EXPECT_EQ(Body(c.line), c.tokens) << c.line;
     }
+}
+
+TEST(Vs11Assembler, DefBecomesConstantDeclarationTokens) {
+    gfx::Vs11Result r = Assemble("vs.1.1\ndef c3, 1.0, -2, 0.5, 0\nmov r0, c3\ndef c95, 0, 0, 0, 1e0\n");
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    EXPECT_EQ(r.tokens, (Tokens{0xFFFE0101, 0x00000001, 0x800F0000, 0xA0E40003, 0x0000FFFF}));
+    EXPECT_EQ(r.constantTokens, (Tokens{0x82000003, 0x3F800000, 0xC0000000, 0x3F000000, 0, 0x8200005F, 0, 0, 0,
+                                        0x3F800000}));
 }
 
 TEST(Vs11Assembler, EmptyProgramAndComments) {

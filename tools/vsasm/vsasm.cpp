@@ -1,5 +1,6 @@
 // vsasm FILE: assembles a vs.1.1 shader text and prints its token stream in hex, one
-// instruction a line (the version and end tokens on lines of their own).
+// instruction a line (the version and end tokens on lines of their own), then the
+// declaration constants that def instructions make.
 #include "graphics/vs11_assembler.h"
 
 #include <cstdio>
@@ -32,5 +33,13 @@ int main(int argc, char** argv) {
         std::printf("\n");
     }
     std::printf("%08X\n", static_cast<unsigned>(r.tokens.back()));
+    if (!r.constantTokens.empty()) {
+        std::printf("; declaration constants (def):\n");
+        for (size_t t = 0; t < r.constantTokens.size(); t += 5) {
+            std::printf("%08X %08X %08X %08X %08X\n", static_cast<unsigned>(r.constantTokens[t]),
+                        static_cast<unsigned>(r.constantTokens[t + 1]), static_cast<unsigned>(r.constantTokens[t + 2]),
+                        static_cast<unsigned>(r.constantTokens[t + 3]), static_cast<unsigned>(r.constantTokens[t + 4]));
+        }
+    }
     return 0;
 }
