@@ -125,10 +125,11 @@ public:
     uint32_t lastTickMs = 0;
     int32_t octaveCount = 0;
     int32_t noiseFrames[kFrames][kTile][kTile];
-    int32_t octaveNoise[kOctaveSlots][kTile][kTile];
-    int32_t packedNoise[kPackedMaps][kMapSize][kMapSize];
-    float octaveAmplitude[kOctaveSlots];
-    D3DXVECTOR4 gridCorners[4];
+    int32_t octaveNoise[kOctaveSlots][kTile][kTile] = {};
+    // Zero until the first AnimateNoise: flat water at baseHeight, never garbage.
+    int32_t packedNoise[kPackedMaps][kMapSize][kMapSize] = {};
+    float octaveAmplitude[kOctaveSlots] = {};
+    D3DXVECTOR4 gridCorners[4] = {};
     VertexBufferHandle vertexBuffer;
     IndexBufferHandle indexBuffer;
     float heightScale = 0.0f;

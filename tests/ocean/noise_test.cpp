@@ -155,6 +155,12 @@ TEST_F(HeightQuery, OutOfRangeCoordinatesAreHarmless) {
     }
 }
 
+TEST(SampleHeight, FlatBeforeTheFirstStep) {
+    SurfaceFixture fx;
+    fx.surface->baseHeight = -0.5f;
+    EXPECT_EQ(fx.surface->SampleHeight(12.0f, -7.0f), -0.5f);
+}
+
 TEST(SampleHeight, RepeatsEvery336Units) {
     SurfaceFixture fx;
     fx.Step(16);
