@@ -88,7 +88,7 @@ public:
             const double maria = SmoothStep(-0.05, 0.45, Fbm(Vec3(x * 1.3 + 4.1, y * 1.3 - 2.7, 0.5), 4, seed_ + 71));
             const double craters = Fbm(Vec3(x * 7.0, y * 7.0, 9.1), 3, seed_ + 73);
             const double albedo = (1.0 - 0.33 * maria) * (1.0 + 0.06 * craters);
-            const Vec3 disc = kMoonColour * (0.80 * (0.62 + 0.38 * mu) * albedo);
+            const Vec3 disc = kMoonColour * (0.86 * (0.62 + 0.38 * mu) * albedo);
             c = Lerp(c, disc, cover);
         }
 
@@ -175,7 +175,7 @@ private:
             const double u = 1.0 - rng.Uniform();
             double flux = 0.010 * std::pow(u, -1.0 / 1.15);
             if (k >= count) flux *= 0.6;
-            flux = std::min(flux, 1.6);
+            flux = std::min(flux, 0.55);  // nothing outshines the moon
             const double temp = rng.Uniform();
             const double hueJitter = rng.Uniform(-1, 1);
             Vec3 tint = temp < 0.6 ? Lerp(Vec3(0.80, 0.90, 1.15), Vec3(1.0, 1.0, 1.0), temp / 0.6)

@@ -84,19 +84,19 @@ struct Wave {
 
 // One breaking wave's envelope in band b at time d after its crash (d may be negative).
 double WaveEnvelope(const Wave& w, int band, double d) {
-    const double decay[4] = {2.4, 1.7, 1.15, 0.75};  // the high bands die first
-    const double weight[4] = {1.0, 0.85, 0.62 + 0.2 * w.bright, 0.38 + 0.25 * w.bright};
+    const double decay[4] = {1.9, 1.7, 1.35, 0.95};  // the high bands die first
+    const double weight[4] = {0.75, 0.85, 0.62 + 0.2 * w.bright, 0.40 + 0.25 * w.bright};
     double e = 0;
-    // The swell's approach: a low roar building for most of a second.
-    if (band <= 1 && d > -0.9 && d < 0) e += (band == 0 ? 0.45 : 0.25) * std::pow((d + 0.9) / 0.9, 2.0);
+    // The swell's approach: a low roar building for a second before the crest falls.
+    if (band <= 1 && d > -1.0 && d < 0.3) e += (band == 0 ? 0.30 : 0.18) * std::pow(Saturate((d + 1.0) / 1.0), 3.0);
     if (d >= 0) {
-        const double attack = d < 0.11 ? 0.5 - 0.5 * std::cos(kPi * d / 0.11) : 1.0;
-        e += attack * std::exp(-std::max(d - 0.11, 0.0) / decay[band]);
+        // The crest curls over and crashes within a quarter of a second, then hisses away.
+        const double rise = 0.26;
+        const double attack = d < rise ? 0.5 - 0.5 * std::cos(kPi * d / rise) : 1.0;
+        e += attack * std::exp(-std::max(d - rise, 0.0) / decay[band]);
         // The backwash: a long, quiet hiss as the water runs back down the beach.
-        const double wash = std::exp(-std::pow((d - 1.9) / 0.8, 2.0));
-        e += (band >= 1 ? 0.22 : 0.08) * wash;
-    } else if (band <= 1 && d > -0.9) {
-        e = std::max(e, 0.0);
+        const double wash = std::exp(-std::pow((d - 2.0) / 0.7, 2.0));
+        e += (band >= 1 ? 0.15 : 0.05) * wash;
     }
     return w.strength * weight[band] * e;
 }
@@ -144,7 +144,7 @@ std::vector<int16_t> SynthesizeSurf(uint32_t seed) {
         const double t = double(i) / rate;
         double out = 0;
         for (int b = 0; b < 4; ++b) {
-            double env = 0.035;  // the sea never quite falls silent
+            double env = 0.02;  // the sea never quite falls silent
             for (const Wave& w : waves)
                 for (int m = -1; m <= 1; ++m) env += WaveEnvelope(w, b, t - w.crash + m * period);
             const double turb = 1.0 + 0.28 * flutter[i] * std::min(env, 1.0);
