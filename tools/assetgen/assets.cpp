@@ -93,6 +93,7 @@ bool RenderPreviews(const std::string& resourceDir, const std::string& docDir) {
         {"yacht_bow.png", {0.55, 70, 22, 640, 480}},
         {"yacht_stern.png", {2.7, 60, 45, 640, 480}},
         {"yacht_far.png", {-2.2, 130, 12, 640, 480}},
+        {"yacht_close.png", {-0.9, 50, 10, 640, 480}},
     };
     for (const Shot& s : shots) ok &= Save(docDir, s.name, EncodePng(RenderYacht(hull, rig, atlas, faces, s.view)));
     ok &= Save(docDir, "yacht_texture.png", EncodePng(atlas));

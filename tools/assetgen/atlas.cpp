@@ -20,9 +20,15 @@ template <typename F>
 void PaintRegion(Canvas& c, const AtlasRect& r, F paint) {
     for (int y = std::max(0, r.y0 - 2); y < std::min(kAtlasSize, r.y1 + 2); ++y)
         for (int x = std::max(0, r.x0 - 2); x < std::min(kAtlasSize, r.x1 + 2); ++x) {
-            const double fx = Saturate((x + 0.5 - r.x0 - 1.5) / (r.x1 - r.x0 - 3.0));
-            const double fy = Saturate((y + 0.5 - r.y0 - 1.5) / (r.y1 - r.y0 - 3.0));
-            c.At(x, y) = paint(fx, fy, x, y);
+            // 3 x 3 samples a texel: stripes and seams are finer than a texel and must not alias.
+            Vec3 sum;
+            for (int k = 0; k < 9; ++k) {
+                const double sx = x + (k % 3 + 0.5) / 3.0, sy = y + (k / 3 + 0.5) / 3.0;
+                const double fx = Saturate((sx - r.x0 - 1.5) / (r.x1 - r.x0 - 3.0));
+                const double fy = Saturate((sy - r.y0 - 1.5) / (r.y1 - r.y0 - 3.0));
+                sum += paint(fx, fy, x, y);
+            }
+            c.At(x, y) = sum * (1.0 / 9.0);
         }
 }
 
@@ -33,7 +39,7 @@ const Vec3 kTeak(0.115, 0.068, 0.036);
 const Vec3 kHullPaint(0.50, 0.49, 0.45);
 const Vec3 kNavy(0.010, 0.016, 0.050);
 const Vec3 kAntifouling(0.15, 0.022, 0.018);
-const Vec3 kCloth(0.62, 0.60, 0.55);
+const Vec3 kCloth(0.54, 0.53, 0.49);
 
 Vec3 HullTexel(double fx, double fy, uint32_t seed) {
     const double u = (kAtlasHull.x0 + 1.5 + fx * (kAtlasHull.x1 - kAtlasHull.x0 - 3.0)) / kAtlasSize;

@@ -118,10 +118,12 @@ public:
 private:
     Vec3 Gradient(double e) const {
         if (e >= 0) {
-            const double t = 0.45 * std::exp(-e / 0.05) + 0.30 * std::exp(-e / 0.16) + 0.25 * std::exp(-e / 0.6);
+            // A soft band of haze just above the horizon, no sharp line at it.
+            const double t = 0.5 * std::exp(-std::pow((e - 0.01) / 0.06, 2.0)) + 0.3 * std::exp(-e / 0.2) +
+                             0.2 * std::exp(-e / 0.7);
             return kZenith + (kHaze - kZenith) * t;
         }
-        const double t = 0.45 * std::exp(e / 0.025) + 0.55 * std::exp(e / 0.20);
+        const double t = 0.5 * std::exp(-std::pow((e - 0.01) / 0.045, 2.0)) + 0.5 * std::exp(e / 0.18);
         return kSeaDark + (kHaze - kSeaDark) * t;
     }
 
@@ -131,7 +133,7 @@ private:
         const double core = std::exp(-std::pow(std::acos(Clamp(Dot(d, galaxyCore_), -1.0, 1.0)) / 0.9, 2.0));
         const double clumps = 0.55 + 0.45 * Fbm(d * 3.2, 5, seed_ + 11);
         const double fine = 0.8 + 0.2 * Fbm(d * 14.0, 3, seed_ + 13);
-        double lum = (0.0150 * std::exp(-std::pow(b / 0.15, 2.0)) + 0.0050 * std::exp(-std::pow(b / 0.38, 2.0))) *
+        double lum = (0.0210 * std::exp(-std::pow(b / 0.15, 2.0)) + 0.0065 * std::exp(-std::pow(b / 0.38, 2.0))) *
                      std::max(clumps, 0.0) * fine * (0.8 + 1.6 * core);
         // Dark dust lanes along the middle of the band.
         const double lanes = SmoothStep(0.05, 0.55, Fbm(d * 5.5 + Vec3(3, 1, 7), 5, seed_ + 17)) *

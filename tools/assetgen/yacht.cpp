@@ -141,9 +141,16 @@ void AddFoil(Mesh& m, const std::vector<std::vector<Vec3>>& rings) {
 double HullSheer(double z) { return Sheer(StationT(z)); }
 double HullHalfBeam(double z) { return HalfBeam(StationT(z)); }
 
+// Three quarters of the rows go to the topsides, where the stripes are; the bottom is one
+// colour and makes do with the rest.
+constexpr double kHullUvKnee = 9.6, kHullUvKneeFraction = 0.75;
+
 void HullUv(double z, double y, double& u, double& v) {
     u = UvX(kAtlasHull, Saturate((z - kSternZ) / (kBowZ - kSternZ)));
-    v = UvY(kAtlasHull, Saturate((kHullUvTop - y) / (kHullUvTop - kHullUvBottom)));
+    const double f = y >= kHullUvKnee
+                         ? (kHullUvTop - y) / (kHullUvTop - kHullUvKnee) * kHullUvKneeFraction
+                         : kHullUvKneeFraction + (kHullUvKnee - y) / (kHullUvKnee - kHullUvBottom) * (1 - kHullUvKneeFraction);
+    v = UvY(kAtlasHull, Saturate(f));
 }
 double HullUvZ(double u) {
     const AtlasRect& r = kAtlasHull;
@@ -153,7 +160,8 @@ double HullUvZ(double u) {
 double HullUvY(double v) {
     const AtlasRect& r = kAtlasHull;
     const double f = (v * kAtlasSize - r.y0 - 1.5) / (r.y1 - r.y0 - 3.0);
-    return kHullUvTop - f * (kHullUvTop - kHullUvBottom);
+    if (f <= kHullUvKneeFraction) return kHullUvTop - f / kHullUvKneeFraction * (kHullUvTop - kHullUvKnee);
+    return kHullUvKnee - (f - kHullUvKneeFraction) / (1 - kHullUvKneeFraction) * (kHullUvKnee - kHullUvBottom);
 }
 
 Mesh BuildHull() {
