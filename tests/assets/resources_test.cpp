@@ -393,6 +393,41 @@ TEST(ResourceSound, SurfIsNeverClippedAndNotTooQuiet) {
 }
 
 // ---------------------------------------------------------------------------------------
+// The icon.
+
+TEST(ResourceIcon, HoldsTheFourSizesEachWhereItsDirectorySaysIs) {
+    const std::vector<uint8_t> b = Resource("velmaris.ico");
+    ASSERT_GE(b.size(), 6u);
+    EXPECT_EQ(U16(b, 0), 0u);
+    EXPECT_EQ(U16(b, 2), 1u);  // icon, not cursor
+    ASSERT_EQ(U16(b, 4), 4u);
+    ASSERT_GE(b.size(), 6u + 4 * 16);
+    const uint32_t sizes[4] = {16, 32, 48, 256};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(sizes[k]);
+        const size_t e = 6 + 16 * size_t(k);
+        const uint32_t w = b[e] ? b[e] : 256, h = b[e + 1] ? b[e + 1] : 256;
+        EXPECT_EQ(w, sizes[k]);
+        EXPECT_EQ(h, sizes[k]);
+        EXPECT_EQ(U16(b, e + 6), 32u);
+        const uint32_t bytes = U32(b, e + 8), offset = U32(b, e + 12);
+        ASSERT_LE(uint64_t(offset) + bytes, b.size());
+        ASSERT_GE(bytes, 40u);
+        if (sizes[k] == 256) {
+            EXPECT_EQ(std::memcmp(&b[offset], "\x89PNG\r\n\x1a\n", 8), 0);
+        } else {
+            // A 32-bit DIB: header, colour rows, then the 1-bit mask, rows padded to 4 bytes.
+            EXPECT_EQ(U32(b, offset), 40u);
+            EXPECT_EQ(U32(b, offset + 4), sizes[k]);
+            EXPECT_EQ(U32(b, offset + 8), 2 * sizes[k]);
+            EXPECT_EQ(U16(b, offset + 14), 32u);
+            const uint32_t maskRow = (sizes[k] + 31) / 32 * 4;
+            EXPECT_EQ(bytes, 40 + sizes[k] * sizes[k] * 4 + maskRow * sizes[k]);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
 // The generator reproduces the committed files exactly.
 
 TEST(AssetGenerator, ReproducesTheCommittedFilesByteForByte) {
