@@ -1,0 +1,149 @@
+#!/bin/bash
+# The command-line forms a user or the system may give, each run from outside and
+# judged by what appears: the configuration dialog, the test window, the full-screen
+# saver, or nothing (the password change, /a). Also what ends the full-screen saver
+# (a click, another program taking the front) and the screen-saver flag it leaves.
+#
+#   tests/e2e/check_switches.sh SCR PROBE OUT
+set -u
+SCR=$1 PROBE=$2 OUT=$3
+mkdir -p "$OUT"
+source "$(dirname "$0")/lib.sh"
+read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+
+# What the saver shows for ARGS: "configure", "window", "fullscreen", "none" (ended
+# with nothing on screen), "running" (nothing appeared and it did not end).
+# Ends it the way a user would and records its exit code in saver_rc.
+outcome() {
+    local log=$1; shift
+    local i line kind=running
+    start_saver "$log" "$@"
+    for i in $(seq 60); do
+        if [ -n "$(probe windows '#32770' | awk -F'\t' '$3 == "Velmaris Screensaver"')" ]; then kind=configure; break; fi
+        line=$(probe windows D3DSaverWndClass | head -n 1)
+        if [ -n "$line" ]; then
+            if [ "$(echo "$line" | cut -f4)" = "0,0,$screen_w,$screen_h" ]; then kind=fullscreen; else kind=window; fi
+            break
+        fi
+        if ! alive; then kind=none; break; fi
+        sleep 0.25
+    done
+    case $kind in
+        configure) xdotool key Escape ;;
+        fullscreen) sleep 0.5; xdotool key space ;;
+        window) xdotool key space
+                sleep 0.5
+                alive || kind="window that ended on a key"
+                probe close "$(echo "$line" | cut -f1)" >/dev/null ;;
+    esac
+    wait_exit 15 || { kind="$kind, did not end"; stop_saver; }
+    echo "$kind"
+}
+
+# The path the saver is started from: with a space and a dash in it, quoted by
+# Wine on the command line, so only a switch after it may count.
+odd_dir="$OUT/odd -s dir"
+mkdir -p "$odd_dir"
+cp "$SCR" "$odd_dir/Velmaris.scr"
+
+while IFS='|' read -r args expected; do
+    [ -z "$args" ] && continue
+    scr_used=$SCR
+    case $args in
+        "(none)") set -- ;;
+        "(odd path)") scr_used="$odd_dir/Velmaris.scr"; set -- ;;
+        "(odd path) /t") scr_used="$odd_dir/Velmaris.scr"; set -- /t ;;
+        *) read -r -a words <<<"$args"; set -- "${words[@]}" ;;
+    esac
+    SCR_SAVED=$SCR; SCR=$scr_used
+    got=$(outcome "switch" "$@")
+    SCR=$SCR_SAVED
+    check "switch $args: $expected" "$(is "$got" "$expected")" "got: $got"
+    check "switch $args: exit code 0" "$(is "${saver_rc:-none}" 0)" "exit ${saver_rc:-none}"
+done <<'EOF'
+(none)|configure
+/c|configure
+-C|configure
+word|configure
+word /t|window
+(odd path)|configure
+(odd path) /t|window
+/t|window
+-T|window
+/T:5|window
+/s|fullscreen
+-S|fullscreen
+/x|fullscreen
+/|fullscreen
+/a|none
+-A|none
+EOF
+
+# /c:HANDLE: the dialog is owned by the window given.
+owner_log=$OUT/owner.out
+timeout -k 2 30 wine "$PROBE" popup 8 </dev/null >"$owner_log" 2>/dev/null &
+popup_pid=$!
+for _ in $(seq 40); do [ -s "$owner_log" ] && break; sleep 0.25; done
+owner=$(tr -d '\r' <"$owner_log" | head -n 1)
+start_saver c-owner "/c:$owner"
+dialog=$(probe wait "Velmaris Screensaver" 15)
+line=$(probe windows '#32770' | awk -F'\t' -v h="$dialog" '$1 == h')
+check "/c:HANDLE dialog is owned by that window" "$(is "$(echo "$line" | cut -f2)" "$owner")" "$line, owner $owner"
+xdotool key Escape
+wait_exit 15; check "/c:HANDLE ends on Cancel with exit code 0" "$(is "${saver_rc:-none}" 0)"
+stop_saver
+wait "$popup_pid" 2>/dev/null
+
+# /P<handle> written together: draws in a child of that window, outlives input, ends
+# when the window goes.
+: >"$owner_log"
+timeout -k 2 30 wine "$PROBE" popup 6 </dev/null >"$owner_log" 2>/dev/null &
+popup_pid=$!
+for _ in $(seq 40); do [ -s "$owner_log" ] && break; sleep 0.25; done
+parent=$(tr -d '\r' <"$owner_log" | head -n 1)
+start_saver p-joined "/P$parent"
+child=
+for _ in $(seq 40); do
+    child=$(probe children "$parent" | awk -F'\t' '$1 == "D3DSaverWndClass"')
+    [ -n "$child" ] && break
+    sleep 0.25
+done
+check "/P<handle> opens its window inside the given one" "$([ -n "$child" ]; echo $?)"
+xdotool mousemove 150 150 key space click 1
+sleep 0.5
+check "/P<handle> ignores input" "$(alive; echo $?)"
+wait "$popup_pid" 2>/dev/null
+wait_exit 15
+check "/P<handle> ends when its parent is destroyed, exit code 0" "$(is "${saver_rc:-none}" 0)" "exit ${saver_rc:-none}"
+stop_saver
+
+# /s: a click ends it; so does another program coming to the front. The
+# screen-saver flag is set while it runs and cleared when it ends.
+for how in click front; do
+    start_saver "s-$how" /s
+    for _ in $(seq 40); do [ -n "$(probe windows D3DSaverWndClass)" ] && break; sleep 0.25; done
+    sleep 1
+    check "/s ($how) sets the screen-saver flag while it runs" "$(is "$(probe screensaver)" "running 1")"
+    if [ $how = click ]; then xdotool click 1; else probe popup 2 >/dev/null; fi
+    wait_exit 15
+    check "/s ends on $how with exit code 0" "$(is "${saver_rc:-none}" 0)" "exit ${saver_rc:-none}"
+    stop_saver
+    check "/s ($how) clears the screen-saver flag" "$(is "$(probe screensaver)" "running 0")"
+done
+
+# /s: repeated moves to the same place are not moves.
+xdotool mousemove 300 300
+start_saver s-same /s
+for _ in $(seq 40); do [ -n "$(probe windows D3DSaverWndClass)" ] && break; sleep 0.25; done
+sleep 1
+for _ in 1 2 3 4 5 6 7 8; do xdotool mousemove 300 300; sleep 0.1; done
+sleep 0.5
+check "/s survives moves to the resting place" "$(alive; echo $?)"
+xdotool key Escape
+wait_exit 15
+stop_saver
+
+sleep 0.5
+check "no saver process left" "$(is "$(leftover_processes)" 0)"
+check "no saver window left" "$(is "$(saver_window_count)" 0)"
+summary

@@ -1,0 +1,77 @@
+# Shared by the check_*.sh scripts; source it after setting SCR, PROBE and OUT.
+#   SCR    the Velmaris.scr under test          PROBE  e2e_probe.exe of the same build
+#   OUT    folder for logs and screenshots
+# Every Wine call runs under a timeout; the saver started last is remembered in
+# saver_pid and stopped by stop_saver (and at exit), so nothing is left running.
+
+KEY='HKCU\Software\Orrintal Software\Screensavers\Velmaris'
+KEY_SUB='Software\Orrintal Software\Screensavers\Velmaris'
+export WINEDEBUG=${WINEDEBUG:--all}
+BASE_OVERRIDES="mscoree,mshtml="
+export WINEDLLOVERRIDES=$BASE_OVERRIDES
+
+passed=0
+failed=0
+check() {  # check NAME STATUS [DETAIL]: STATUS 0 passes
+    if [ "$2" -eq 0 ]; then
+        passed=$((passed + 1)); echo "ok   $1"
+    else
+        failed=$((failed + 1)); echo "FAIL $1${3:+ ($3)}"
+    fi
+}
+is() { [ "$1" = "$2" ]; echo $?; }  # status of a string comparison, for check
+summary() { echo "$passed passed, $failed failed"; [ "$failed" -eq 0 ]; }
+
+# probe ARGS...: e2e_probe's output without carriage returns, text in UTF-8.
+probe() { timeout -k 2 30 wine "$PROBE" "$@" </dev/null 2>/dev/null | tr -d '\r' | iconv -f cp1252 -t utf-8; return "${PIPESTATUS[0]}"; }
+reg_value() {  # reg_value NAME: the stored value as "TYPE DATA", or nothing
+    timeout -k 2 30 wine reg query "$KEY" /v "$1" </dev/null 2>/dev/null | tr -d '\r' |
+        awk -v n="$1" 'index($0, "    " n "    ") == 1 { sub("^    " n "    ", ""); sub("    ", " "); print; exit }'
+}
+reg_dword() {  # reg_dword NAME: the stored REG_DWORD as an unsigned decimal, or "absent"
+    local v; v=$(reg_value "$1")
+    case "$v" in REG_DWORD\ 0x*) printf '%u\n' "${v#REG_DWORD }" ;; "") echo absent ;; *) echo "$v" ;; esac
+}
+reg_set_dword() { timeout -k 2 30 wine reg add "$KEY" /v "$1" /t REG_DWORD /d "$2" /f </dev/null >/dev/null 2>&1; }
+reg_set_sz() { timeout -k 2 30 wine reg add "$KEY" /v "$1" /t REG_SZ /d "$2" /f </dev/null >/dev/null 2>&1; }
+reg_clear() { timeout -k 2 30 wine reg delete "$KEY" /f </dev/null >/dev/null 2>&1; true; }
+
+saver_pid=
+saver_rc=
+start_saver() {  # start_saver LOG ARGS...: the saver in the background
+    local log=$1; shift
+    timeout -k 5 120 wine "$SCR" "$@" </dev/null >"$OUT/$log.out" 2>"$OUT/$log.err" &
+    saver_pid=$!
+    saver_rc=
+}
+alive() { [ -n "$saver_pid" ] && kill -0 "$saver_pid" 2>/dev/null; }
+wait_exit() {  # wait_exit SECONDS: 0 when the saver ended; its exit code in saver_rc
+    local i
+    for i in $(seq $(($1 * 10))); do
+        if ! alive; then wait "$saver_pid" 2>/dev/null; saver_rc=$?; saver_pid=; return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+stop_saver() {
+    if alive; then kill "$saver_pid" 2>/dev/null; wait "$saver_pid" 2>/dev/null; fi
+    saver_pid=
+}
+trap stop_saver EXIT
+
+# The saver processes of this file still running (the Wine loader's and the
+# program's own), and the saver windows still open.
+leftover_processes() {
+    local p n=0 windows_path="Z:${SCR//\//\\}"
+    for p in $(pgrep -f -- "$(basename "$SCR")"); do
+        tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null | grep -qiF -e "$SCR" -e "$windows_path" && n=$((n + 1))
+    done
+    echo $n
+}
+saver_window_count() { probe windows D3DSaverWndClass | wc -l; }
+
+# Screen positions: centre of control ID in dialog HANDLE (from "controls").
+control_centre() { probe controls "$1" | awk -F'\t' -v id="$2" '$1 == id { print $6; exit }' | tr , ' '; }
+click_at() { xdotool mousemove "$1" "$2" click 1; }
+presents() { grep -c 'd3d8_device_Present' "$1" 2>/dev/null || true; }
+shot() { xwd -root -silent | convert xwd:- "$OUT/$1.png" 2>/dev/null; }
