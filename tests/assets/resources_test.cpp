@@ -257,6 +257,7 @@ TEST_F(SkyFaces, ZenithIsDarkerThanTheHorizonHaze) {
 // Meshes, loaded as the saver loads them.
 
 struct LoadedMesh {
+    gfx::MeshData data;  // position, normal, texture coordinates: 32 bytes a vertex
     uint32_t vertices = 0, faces = 0;
     float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
     size_t materials = 0;
@@ -279,6 +280,7 @@ bool LoadLikeTheSaver(const std::vector<uint8_t>& bytes, LoadedMesh* out, std::s
     out->faces = clone.FaceCount();
     out->materials = mesh.materials.size();
     out->texCoords = report.hadTexCoords;
+    out->data = clone;
     return gfx::MeshBounds(clone, out->lo, out->hi);
 }
 
@@ -315,6 +317,27 @@ TEST(ResourceMeshes, HullIsABinaryMeshInTheScenesFrame) {
     EXPECT_LT(m.lo[1], 5.0f);
     EXPECT_GT(m.hi[1], 14.0f);
     EXPECT_LT(m.hi[1], 18.0f);
+
+    // The saver lights by these normals: the topsides at the widest beam must face out and
+    // the foredeck up, or the hull would turn dark where the light falls on it.
+    ASSERT_EQ(m.data.stride, 32u);
+    int sides = 0, deck = 0, wrongSides = 0, wrongDeck = 0;
+    for (uint32_t v = 0; v < m.data.VertexCount(); ++v) {
+        float f[6];
+        std::memcpy(f, &m.data.vertices[size_t(v) * 32], sizeof f);
+        if (std::fabs(f[0]) > 0.97f * m.hi[0] && f[1] > 11.0f && f[1] < 13.5f) {
+            ++sides;
+            wrongSides += f[3] * (f[0] > 0 ? 1.0f : -1.0f) < 0.5f;
+        }
+        if (f[2] > 8.0f && f[2] < 13.0f && std::fabs(f[0]) < 1.5f && f[1] > 13.0f) {
+            ++deck;
+            wrongDeck += f[4] < 0.8f;
+        }
+    }
+    EXPECT_GT(sides, 4);
+    EXPECT_GT(deck, 4);
+    EXPECT_EQ(wrongSides, 0);
+    EXPECT_EQ(wrongDeck, 0);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -16,7 +16,7 @@ namespace {
 constexpr uint32_t kSkySeed = 20261;
 constexpr uint32_t kAtlasSeed = 141;
 constexpr uint32_t kSurfSeed = 145;
-constexpr int kSkyQuality = 90;
+constexpr int kSkyQuality = 94;
 constexpr int kAtlasQuality = 90;
 
 bool Save(const std::string& dir, const std::string& name, const std::vector<uint8_t>& bytes) {
