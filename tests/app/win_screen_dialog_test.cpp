@@ -84,8 +84,11 @@ TEST_F(AppTest, CancelRestoresEveryTabAndTheReverseOrder) {
         EXPECT_STREQ(label, "Monitor 2");
         EXPECT_TRUE(Script::Checked(dialog, IDC_SHOW_SAVER));
 
-        // First tab: no hardware, a mode, reverse order.
+        // First tab: no hardware, a mode, reverse order. Turning the hardware off
+        // refills the page, so the mode is chosen in a step of its own.
         Script::Check(dialog, IDC_DISABLE_HARDWARE, true);
+    });
+    script.Then([&](HWND dialog) {
         Script::SelectEntry(dialog, IDC_MODE_LIST, 2, CBN_SELCHANGE);
         Script::Check(dialog, IDC_REVERSE_ORDER, true);
     });

@@ -97,7 +97,6 @@ TEST_F(AppTest, SoundDialogOkTakesThePositions) {
 
 TEST_F(AppTest, MutedSoundDialogOpensOnNoneAndSilent) {
     for (int32_t mute : {1, 2}) {  // any non-zero mute is "None"
-        TheFakeSound().Reset();
         app->mute = mute;
         app->volume = 70;
         app->balance = 20;

@@ -84,6 +84,7 @@ struct FakeSound {
     std::vector<std::unique_ptr<FakeSoundBuffer>> buffers;
     std::vector<std::string> releases;  // "buffer 0", "device 0" in the order of final releases
 
+    // Only while no channel holds one of the objects made so far.
     void Reset() { *this = FakeSound{}; }
     FakeSoundBuffer* LastBuffer() { return buffers.empty() ? nullptr : buffers.back().get(); }
 };
