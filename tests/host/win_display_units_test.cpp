@@ -10,7 +10,7 @@
 #include "host/win_monitor_api.h"
 #include "tests/doubles/fake_d3d8.h"
 #include "tests/doubles/fake_monitors.h"
-#include "win_recording_saver.h"
+#include "win_hook_recorder.h"
 
 using fakes::FakeAdapter;
 using fakes::FakeDirect3D8;
@@ -19,6 +19,8 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
 namespace {
+
+using hostd::RecordingSaver;
 
 const char TestKeyPath[] = "Software\\Velmaris Tests\\Display units";
 

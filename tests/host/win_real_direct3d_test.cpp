@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "host/win_monitor_api.h"
-#include "win_recording_saver.h"
+#include "win_hook_recorder.h"
 
 namespace {
+
+using hostd::RecordingSaver;
 
 TEST(RealDirect3DTest, FindsTheAdapterAndCreatesAWindowedDevice) {
     ResetMonitorApi();

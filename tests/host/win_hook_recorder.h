@@ -9,6 +9,8 @@
 
 #include "host/win_screensaver.h"
 
+namespace hostd {
+
 class RecordingSaver final : public CD3DScreensaver {
 public:
     using CD3DScreensaver::ConfirmWindowedFormat;
@@ -72,3 +74,5 @@ private:
         devicesSeen.push_back(currentDevice);
     }
 };
+
+}  // namespace hostd
