@@ -96,6 +96,83 @@ uint32_t Quantize(uint32_t byte, int bits) {
     return (byte * max + 127) / 255;
 }
 
+// Walks the marker segments the way the decoder will and refuses files whose scans use
+// a Huffman table no DHT segment defined before them. stb_image 2.27 (the system's)
+// decodes such scans with tables left from uninitialised memory and reads out of bounds.
+// Stricter than the decoder in one more way: nothing but fill bytes may stand between
+// segments, so both see the same segments.
+bool JpegStructureSound(const uint8_t* p, size_t n, std::string* why) {
+    bool dc[4] = {false, false, false, false}, ac[4] = {false, false, false, false};
+    int frame = -1;  // 0 baseline/extended, 2 progressive
+    size_t i = 2;    // after SOI
+    for (;;) {
+        if (i >= n) return true;  // a file cut short: the decoder fills in grey
+        if (p[i] != 0xFF) {
+            *why = "bytes between segments";
+            return false;
+        }
+        while (i < n && p[i] == 0xFF) ++i;
+        if (i >= n) return true;
+        const uint8_t marker = p[i++];
+        if (marker == 0xD9) return true;                                      // EOI
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;  // no length
+        if (n - i < 2) return true;
+        const size_t length = size_t(p[i]) << 8 | p[i + 1];
+        if (length < 2 || length > n - i) {
+            *why = "segment runs past the end";
+            return false;
+        }
+        const uint8_t* seg = p + i + 2;
+        const size_t segLength = length - 2;
+        i += length;
+        if (marker == 0xC4) {  // DHT: one or more tables
+            size_t k = 0;
+            while (k < segLength) {
+                if (segLength - k < 17) {
+                    *why = "short DHT";
+                    return false;
+                }
+                const int tc = seg[k] >> 4, th = seg[k] & 15;
+                size_t count = 0;
+                for (int b = 1; b <= 16; ++b) count += seg[k + size_t(b)];
+                if (tc > 1 || th > 3 || count > 256 || segLength - k - 17 < count) {
+                    *why = "bad DHT";
+                    return false;
+                }
+                (tc == 0 ? dc : ac)[th] = true;
+                k += 17 + count;
+            }
+        } else if (marker == 0xC0 || marker == 0xC1) {
+            frame = 0;
+        } else if (marker == 0xC2) {
+            frame = 2;
+        } else if (marker == 0xDA) {  // SOS: check its tables, then skip the coded data
+            if (segLength < 1 || segLength < 1 + size_t(seg[0]) * 2 + 3) {
+                *why = "short SOS";
+                return false;
+            }
+            const size_t components = seg[0];
+            const uint8_t ss = seg[1 + components * 2], ah = seg[3 + components * 2] >> 4;
+            for (size_t c = 0; c < components; ++c) {
+                const int td = seg[2 + c * 2] >> 4, ta = seg[2 + c * 2] & 15;
+                const bool needDc = frame == 0 || (ss == 0 && ah == 0);
+                const bool needAc = frame == 0 || ss != 0;
+                if ((needDc && (td > 3 || !dc[td])) || (needAc && (ta > 3 || !ac[ta]))) {
+                    *why = "scan uses an undefined Huffman table";
+                    return false;
+                }
+            }
+            while (i < n) {
+                if (p[i] == 0xFF && i + 1 < n && p[i + 1] != 0x00 && p[i + 1] != 0xFF &&
+                    !(p[i + 1] >= 0xD0 && p[i + 1] <= 0xD7)) {
+                    break;
+                }
+                ++i;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 bool LooksLikeJpeg(const void* data, size_t size) {
@@ -121,6 +198,10 @@ bool DecodeJpeg(const void* data, size_t size, Image* image, std::string* error)
     }
     if (w <= 0 || h <= 0 || uint32_t(w) > kMaxImageSide || uint32_t(h) > kMaxImageSide) {
         *error = "JPEG image too large";
+        return false;
+    }
+    if (!JpegStructureSound(static_cast<const uint8_t*>(data), size, &why)) {
+        *error = "malformed JPEG: " + why;
         return false;
     }
     std::vector<uint8_t> rgba;

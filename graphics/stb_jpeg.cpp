@@ -1,5 +1,7 @@
 #include "graphics/stb_jpeg.h"
 
+#include <cstdlib>
+
 #include "graphics/image.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -8,6 +10,11 @@
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
 #define STBI_MAX_DIMENSIONS 8192
+// Zeroed allocations: whatever the decoder reads that a file did not set is at least
+// the same on every run.
+#define STBI_MALLOC(size) calloc(1, size)
+#define STBI_REALLOC(block, size) realloc(block, size)
+#define STBI_FREE(block) free(block)
 #include "stb_image.h"
 
 static_assert(STBI_MAX_DIMENSIONS == gfx::kMaxImageSide, "one limit for header check and decoder");

@@ -72,6 +72,35 @@ TEST(Jpeg, RefusesWhatIsNotAWholeJpeg) {
     EXPECT_NE(error.find("header"), std::string::npos) << error;
 }
 
+// Offset of the first byte of the segment with this marker, or npos.
+size_t FindSegment(const std::string& jpeg, unsigned char marker) {
+    size_t i = 2;
+    while (i + 4 <= jpeg.size() && static_cast<unsigned char>(jpeg[i]) == 0xFF) {
+        if (static_cast<unsigned char>(jpeg[i + 1]) == marker) return i;
+        i += 2 + (size_t(static_cast<unsigned char>(jpeg[i + 2])) << 8 | static_cast<unsigned char>(jpeg[i + 3]));
+    }
+    return std::string::npos;
+}
+
+TEST(Jpeg, RefusesScansOfUndefinedHuffmanTables) {
+    // The system's stb_image would decode with tables from uninitialised memory.
+    for (const char* name : {"baseline.jpg", "progressive.jpg"}) {
+        std::string bytes = ReadData(name);
+        size_t sos = FindSegment(bytes, 0xDA);
+        ASSERT_NE(sos, std::string::npos) << name;
+        std::string bad = bytes;
+        bad[sos + 6] = char(0x33);  // first component: DC and AC table 3, never defined
+        Image image;
+        std::string error;
+        EXPECT_FALSE(gfx::DecodeJpeg(bad.data(), bad.size(), &image, &error)) << name;
+        EXPECT_NE(error.find("undefined Huffman table"), std::string::npos) << error;
+        // Junk between segments is refused too, rather than searched through.
+        std::string junk = bytes;
+        junk.insert(FindSegment(bytes, 0xDB), "junk");
+        EXPECT_FALSE(gfx::DecodeJpeg(junk.data(), junk.size(), &image, &error)) << name;
+    }
+}
+
 Image Flat(uint32_t w, uint32_t h, uint32_t color) {
     Image i;
     i.width = w;
