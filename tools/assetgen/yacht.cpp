@@ -105,34 +105,29 @@ std::vector<Vec3> Foil(double y, double zLead, double zTrail, double thickness) 
 void AddFoil(Mesh& m, const std::vector<std::vector<Vec3>>& rings) {
     const size_t first = m.TriangleCount();
     std::vector<std::vector<uint32_t>> ids;
-    double zMid = 0, yMid = 0;
     for (const auto& ring : rings) {
         std::vector<uint32_t> r;
         for (const Vec3& p : ring) {
             double u, v;
             HullUv(p.z, p.y, u, v);
             r.push_back(m.Add(p, u, v));
-            zMid += p.z;
-            yMid += p.y;
         }
         ids.push_back(r);
     }
-    const double count = double(rings.size() * rings[0].size());
-    zMid /= count;
-    yMid /= count;
     const size_t n = rings[0].size();
     for (size_t r = 0; r + 1 < ids.size(); ++r)
         for (size_t k = 0; k < n; ++k) m.Quad(ids[r][k], ids[r][(k + 1) % n], ids[r + 1][(k + 1) % n], ids[r + 1][k]);
     // Close the tip.
     const auto& tip = ids.back();
     for (size_t k = 1; k + 1 < n; ++k) m.Tri(tip[0], tip[k], tip[k + 1]);
-    const Vec3 lead = rings.back()[n / 2], trail = rings.back()[0];
+    const std::vector<Vec3>& root = rings.front();
+    const std::vector<Vec3>& tipRing = rings.back();
     OrientAway(m, first, [&](const Vec3& c) {
-        // Away from the foil's mid-plane chord line at this height.
-        const Vec3 top = rings.front()[n / 2], bottom = lead;
-        const double f = Saturate((c.y - top.y) / (bottom.y - top.y));
-        const double zl = Lerp(rings.front()[n / 2].z, lead.z, f), zt = Lerp(rings.front()[0].z, trail.z, f);
-        return Vec3(0, std::min(c.y, yMid) + (c.y < bottom.y + 0.05 ? 1.0 : 0.0), Clamp(c.z, zt + 0.2, zl - 0.2));
+        // The tip cap faces down; the sides face away from the chord line at their height.
+        if (c.y < tipRing[0].y + 0.05) return Vec3(0, c.y + 1.0, c.z);
+        const double f = Saturate((c.y - root[0].y) / (tipRing[0].y - root[0].y));
+        const double zl = Lerp(root[n / 2].z, tipRing[n / 2].z, f), zt = Lerp(root[0].z, tipRing[0].z, f);
+        return Vec3(0, c.y, Clamp(c.z, zt + 0.2, zl - 0.2));
     });
 }
 
@@ -171,7 +166,7 @@ Mesh BuildHull() {
     for (int s = 0; s < stations; ++s) {
         // Closer stations toward the bow, where the lines curve most.
         const double f = double(s) / (stations - 1);
-        ts.push_back(std::sin(f * kPi / 2) * 0.35 + f * 0.65 - 0.0 * f);
+        ts.push_back(std::sin(f * kPi / 2) * 0.35 + f * 0.65);
     }
     for (double& t : ts) t = Saturate(t);
     ts.back() = 0.999;
@@ -507,13 +502,9 @@ void AddSpar(Mesh& m, const Vec3& a, const Vec3& b, const Vec3& across, int side
     for (int k = 0; k < sides; ++k) m.Quad(ring[0][k], ring[0][(k + 1) % sides], ring[1][(k + 1) % sides], ring[1][k]);
     for (int e = 0; e < 2; ++e)
         for (int k = 1; k + 1 < sides; ++k) m.Tri(ring[e][0], ring[e][k], ring[e][k + 1]);
-    const Vec3 mid = (a + b) * 0.5;
     OrientAway(m, first, [&](const Vec3& c) {
-        const double along = Clamp(Dot(c - a, axis), 0.05, Length(b - a) - 0.05);
         // Caps look along the axis, sides away from it.
-        const Vec3 onAxis = a + axis * along;
-        (void)mid;
-        return onAxis;
+        return a + axis * Clamp(Dot(c - a, axis), 0.05, Length(b - a) - 0.05);
     });
 }
 
