@@ -1,0 +1,115 @@
+// meshinfo FILE: what the program's loaders make of a mesh file (X, text or binary, or
+// QTK): vertex, face and material counts as loaded and after the optimisation the scene
+// runs (compact, attribute sort, vertex cache), the bounds, and whether normals and
+// texture coordinates were present.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "graphics/mesh_data.h"
+#include "scene/mesh_format.h"
+
+namespace {
+
+void PrintCounts(const char* label, const gfx::MeshData& m) {
+    std::printf("%-10s %u vertices, %u faces, %zu materials\n", label, m.VertexCount(), m.FaceCount(),
+                m.materials.size());
+}
+
+void PrintBounds(const gfx::MeshData& m) {
+    float lo[3], hi[3];
+    if (gfx::MeshBounds(m, lo, hi)) {
+        std::printf("bounds     (%g, %g, %g) .. (%g, %g, %g)\n", lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);
+    }
+}
+
+int Optimise(gfx::MeshData* m, std::vector<uint32_t>* adjacency) {
+    HRESULT hr = gfx::OptimizeMesh(m, D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_VERTEXCACHE,
+                                   adjacency && !adjacency->empty() ? adjacency->data() : nullptr, nullptr,
+                                   nullptr, nullptr);
+    if (FAILED(hr)) {
+        std::fprintf(stderr, "meshinfo: optimisation failed (0x%08X)\n", static_cast<unsigned>(hr));
+        return 1;
+    }
+    PrintCounts("optimised", *m);
+    return 0;
+}
+
+int XFile(const std::string& bytes) {
+    gfx::MeshData mesh;
+    std::vector<uint32_t> adjacency;
+    gfx::XMeshReport report;
+    std::string error;
+    HRESULT hr = gfx::LoadXMesh(bytes.data(), bytes.size(), D3DXMESH_SYSTEMMEM, &mesh, &adjacency, &report, &error);
+    if (FAILED(hr)) {
+        std::fprintf(stderr, "meshinfo: X file refused (0x%08X): %s\n", static_cast<unsigned>(hr), error.c_str());
+        return 1;
+    }
+    std::printf("format     X (%s), %u mesh%s merged, FVF 0x%X, %u-byte vertices\n",
+                bytes.compare(8, 4, "bin ") == 0 ? "binary" : "text", report.meshes, report.meshes == 1 ? "" : "es",
+                static_cast<unsigned>(mesh.fvf), static_cast<unsigned>(mesh.stride));
+    PrintCounts("loaded", mesh);
+    if (Optimise(&mesh, &adjacency) != 0) return 1;
+    PrintBounds(mesh);
+    std::printf("normals    %s\n", report.hadNormals ? "yes" : "no");
+    std::printf("texcoords  %s\n", report.hadTexCoords ? "yes" : "no");
+    for (size_t i = 0; i < mesh.materials.size(); ++i) {
+        const D3DMATERIAL8& m = mesh.materials[i].material;
+        std::printf("material %zu diffuse (%g, %g, %g, %g)%s%s\n", i, m.Diffuse.r, m.Diffuse.g, m.Diffuse.b,
+                    m.Diffuse.a, mesh.materials[i].textureFilename.empty() ? "" : " texture ",
+                    mesh.materials[i].textureFilename.c_str());
+    }
+    return 0;
+}
+
+int Qtk(const std::string& bytes) {
+    QtkMesh q;
+    QtkError e = ParseQtkMesh(bytes.data(), bytes.size(), &q);
+    if (e != QtkError::None) {
+        std::fprintf(stderr, "meshinfo: QTK file refused (error %d)\n", static_cast<int>(e));
+        return 1;
+    }
+    gfx::MeshData mesh;
+    mesh.stride = q.stride;
+    mesh.vertices.assign(q.vertexData, q.vertexData + q.vertexBytes);
+    for (uint32_t i = 0; i < q.triangleCount * 3; ++i) {
+        uint32_t v = 0;
+        std::memcpy(&v, q.indexData + size_t(i) * q.bytesPerIndex, q.bytesPerIndex);
+        mesh.indices.push_back(v);
+    }
+    mesh.attributes.assign(q.triangleCount, 0);
+    std::printf("format     QTK, %u-byte vertices, %s indices\n", q.stride, q.bytesPerIndex == 2 ? "16-bit" : "32-bit");
+    PrintCounts("loaded", mesh);
+    if (Optimise(&mesh, nullptr) != 0) return 1;
+    if (q.stride >= 12) PrintBounds(mesh);  // the position comes first in every layout we draw
+    // QTK carries no format code; 32-byte vertices are the mesh pass's position, normal, uv.
+    const char* layout = q.stride == 32 ? "yes (32-byte layout)" : "unknown (no format code)";
+    std::printf("normals    %s\n", layout);
+    std::printf("texcoords  %s\n", layout);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: meshinfo FILE\n");
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "meshinfo: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    switch (DetectMeshFile(bytes.data(), bytes.size())) {
+        case MeshFileKind::XFile: return XFile(bytes);
+        case MeshFileKind::Qtk: return Qtk(bytes);
+        default:
+            std::fprintf(stderr, "meshinfo: %s is neither an X nor a QTK file\n", argv[1]);
+            return 1;
+    }
+}
