@@ -97,6 +97,7 @@ bool RenderPreviews(const std::string& resourceDir, const std::string& docDir) {
     };
     for (const Shot& s : shots) ok &= Save(docDir, s.name, EncodePng(RenderYacht(hull, rig, atlas, faces, s.view)));
     ok &= Save(docDir, "yacht_texture.png", EncodePng(atlas));
+    ok &= Save(docDir, "yacht_uv_layout.png", EncodePng(DrawUvLayout(atlas, hull, rig, 2)));
     Image icon = DrawIcon(256);
     ok &= Save(docDir, "icon_256.png", EncodePng(icon));
     return ok;

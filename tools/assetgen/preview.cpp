@@ -171,4 +171,31 @@ Image RenderYacht(const Mesh& hull, const Mesh& sail, const Image& atlas, const 
     return out;
 }
 
+Image DrawUvLayout(const Image& atlas, const Mesh& hull, const Mesh& sail, int scale) {
+    Image out(atlas.width * scale, atlas.height * scale, 3);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            const uint8_t* s = atlas.At(x / scale, y / scale);
+            uint8_t* d = out.At(x, y);
+            for (int c = 0; c < 3; ++c) d[c] = uint8_t(s[c] * 3 / 5);
+        }
+    auto line = [&](const MeshVertex& a, const MeshVertex& b, const uint8_t colour[3]) {
+        const double ax = a.u * out.width, ay = a.v * out.height, bx = b.u * out.width, by = b.v * out.height;
+        const int steps = int(std::max(std::fabs(bx - ax), std::fabs(by - ay))) + 1;
+        for (int k = 0; k <= steps; ++k) {
+            const int x = int(ax + (bx - ax) * k / steps), y = int(ay + (by - ay) * k / steps);
+            if (x < 0 || y < 0 || x >= out.width || y >= out.height) continue;
+            uint8_t* d = out.At(x, y);
+            for (int c = 0; c < 3; ++c) d[c] = colour[c];
+        }
+    };
+    const uint8_t hullColour[3] = {255, 200, 60}, sailColour[3] = {80, 220, 255};
+    for (const Mesh* m : {&hull, &sail})
+        for (size_t t = 0; t + 2 < m->indices.size(); t += 3)
+            for (int e = 0; e < 3; ++e)
+                line(m->vertices[m->indices[t + e]], m->vertices[m->indices[t + (e + 1) % 3]],
+                     m == &hull ? hullColour : sailColour);
+    return out;
+}
+
 }  // namespace assetgen

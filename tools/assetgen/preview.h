@@ -25,4 +25,8 @@ struct PreviewView {
 Image RenderYacht(const Mesh& hull, const Mesh& sail, const Image& atlas, const Image faces[kSkyFaceCount],
                   const PreviewView& view);
 
+// The atlas with every triangle of the meshes drawn over it where its texture
+// coordinates put it (a check that nothing samples outside its region).
+Image DrawUvLayout(const Image& atlas, const Mesh& hull, const Mesh& sail, int scale);
+
 }  // namespace assetgen
