@@ -280,6 +280,15 @@ bool LoadLikeTheSaver(const std::vector<uint8_t>& bytes, LoadedMesh* out, std::s
     out->faces = clone.FaceCount();
     out->materials = mesh.materials.size();
     out->texCoords = report.hadTexCoords;
+    for (uint32_t v = 0; v < clone.VertexCount(); ++v) {
+        float uv[2];
+        std::memcpy(uv, &clone.vertices[size_t(v) * 32 + 24], sizeof uv);
+        // Every vertex samples inside the atlas (no wrapping into another region).
+        if (!(uv[0] > 0.0f && uv[0] < 1.0f && uv[1] > 0.0f && uv[1] < 1.0f)) {
+            *error = "texture coordinates outside the atlas at vertex " + std::to_string(v);
+            return false;
+        }
+    }
     out->data = clone;
     return gfx::MeshBounds(clone, out->lo, out->hi);
 }
