@@ -3,6 +3,9 @@
 // a Direct3D object (no display, no OpenGL).
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "host/win_monitor_api.h"
 #include "win_hook_recorder.h"
 
@@ -62,6 +65,99 @@ TEST(RealDirect3DTest, FindsTheAdapterAndCreatesAWindowedDevice) {
     EXPECT_EQ(saver.unitCount, 0);
     EXPECT_EQ(saver.direct3D, nullptr);
     DestroyWindow(saver.mainWindow);
+}
+
+// Under Wine a window that had a full-screen device cannot be hidden or destroyed
+// afterwards (a fatal X error), so the full-screen check runs in a child process
+// that leaves its window to the end of the process, as the saver does.
+const char ChildMarkerVariable[] = "VELMARIS_FULLSCREEN_MARKER";
+
+void WriteMarker(const char* text) {
+    char path[MAX_PATH];
+    if (!GetEnvironmentVariableA(ChildMarkerVariable, path, sizeof(path))) return;
+    HANDLE f = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(f, text, static_cast<DWORD>(strlen(text)), &written, nullptr);
+    CloseHandle(f);
+}
+
+std::string ReadMarker(const char* path) {
+    char text[64] = "";
+    HANDLE f = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return "";
+    DWORD read = 0;
+    ReadFile(f, text, sizeof(text) - 1, &read, nullptr);
+    CloseHandle(f);
+    return std::string(text, read);
+}
+
+// Run only by the test below, in its own process.
+TEST(RealDirect3DTest, DISABLED_FullScreenDeviceInThisProcess) {
+    ResetMonitorApi();
+    IDirect3D8* d3d = CreateSystemDirect3D(220);
+    if (!d3d) {
+        WriteMarker("skipped");
+        GTEST_SKIP();
+    }
+    RecordingSaver saver;
+    saver.runMode = FullScreen;
+    saver.ScanMonitors();
+    ASSERT_GE(saver.monitorCount, 1);
+    const RECT screen = saver.monitors[0].screen;
+    saver.monitors[0].window = CreateWindowExA(WS_EX_TOPMOST, "STATIC", "Ocean", WS_POPUP | WS_VISIBLE, screen.left,
+                                               screen.top, screen.right - screen.left, screen.bottom - screen.top,
+                                               nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(saver.monitors[0].window, nullptr);
+    saver.mainWindow = saver.monitors[0].window;
+    saver.direct3D = d3d;
+    ASSERT_EQ(saver.ScanAdapters(), ResultOk);
+
+    ASSERT_EQ(saver.SetUpUnits(), ResultOk);
+    ASSERT_FALSE(saver.errorMode) << std::hex << saver.errorCode;
+    ASSERT_EQ(saver.unitCount, 1);
+    const D3DPRESENT_PARAMETERS& p = saver.units[0].presentParameters;
+    EXPECT_FALSE(p.Windowed);
+    EXPECT_EQ(p.BackBufferWidth, UINT(screen.right - screen.left));
+    EXPECT_EQ(p.BackBufferHeight, UINT(screen.bottom - screen.top));
+    EXPECT_EQ(p.BackBufferFormat, D3DFMT_X8R8G8B8);
+    EXPECT_EQ(saver.backBufferDesc.Width, p.BackBufferWidth);
+    IDirect3DDevice8* device = saver.units[0].device;
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    saver.ReleaseUnits();
+    EXPECT_EQ(saver.direct3D, nullptr);
+    if (!HasFailure()) WriteMarker("passed");
+}
+
+TEST(RealDirect3DTest, CreatesAFullScreenDeviceAtTheDesktopMode) {
+    char self[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameA(nullptr, self, sizeof(self)), 0u);
+    char marker[MAX_PATH];
+    char folder[MAX_PATH];
+    ASSERT_GT(GetTempPathA(sizeof(folder), folder), 0u);
+    ASSERT_NE(GetTempFileNameA(folder, "vmf", 0, marker), 0u);
+    SetEnvironmentVariableA(ChildMarkerVariable, marker);
+
+    std::string command = std::string("\"") + self +
+                          "\" --gtest_also_run_disabled_tests"
+                          " --gtest_filter=RealDirect3DTest.DISABLED_FullScreenDeviceInThisProcess";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &process));
+    SetEnvironmentVariableA(ChildMarkerVariable, nullptr);
+    ASSERT_EQ(WaitForSingleObject(process.hProcess, 120000), WAIT_OBJECT_0);
+    DWORD exitCode = 1;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    const std::string result = ReadMarker(marker);
+    DeleteFileA(marker);
+    if (result == "skipped") GTEST_SKIP() << "Direct3D 8 is not available here";
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(result, "passed");
 }
 
 }  // namespace
