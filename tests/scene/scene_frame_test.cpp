@@ -58,6 +58,12 @@ TEST(SceneFrame, HalvesCutTheWideFrustumAtItsMiddle) {
     SetProjection(right, w, h, RightHalf);
     EXPECT_TRUE(left.wanderingLookAt);
     EXPECT_TRUE(right.wanderingLookAt);
+    // Both halves lay the sea out for the wide frustum; the whole image for its own.
+    EXPECT_EQ(SeaGridProjection(left, w, h, LeftHalf), wide);
+    EXPECT_EQ(SeaGridProjection(right, w, h, RightHalf), wide);
+    SceneCamera whole;
+    SetProjection(whole, w, h, WholeImage);
+    EXPECT_EQ(SeaGridProjection(whole, w, h, WholeImage), whole.projectionMatrix);
     EXPECT_NEAR(wide._22, 1.0f / std::tan(0.3665191f), 1e-5f);
     EXPECT_NEAR(wide._33, 10000.0f / (1.0f - 10000.0f), 1e-5f);
 
@@ -122,12 +128,12 @@ protected:
 };
 
 TEST_F(AdvanceSceneTest, FrozenTimeKeepsTheCameraWhileTheWaterMoves) {
-    AdvanceScene(camera, ocean.get(), root, 0.0f);
+    AdvanceScene(camera, camera.projectionMatrix, ocean.get(), root, 0.0f);
     const D3DXMATRIX view = camera.viewMatrix;
     const std::vector<uint8_t> firstUpload = buffers.lastVertexBuffer->bytes;
     for (int frame = 0; frame < 3; ++frame) {
         clockMs += 40;
-        AdvanceScene(camera, ocean.get(), root, 0.0f);
+        AdvanceScene(camera, camera.projectionMatrix, ocean.get(), root, 0.0f);
     }
     EXPECT_EQ(camera.viewMatrix, view);
     EXPECT_NE(buffers.lastVertexBuffer->bytes, firstUpload);
@@ -136,7 +142,7 @@ TEST_F(AdvanceSceneTest, FrozenTimeKeepsTheCameraWhileTheWaterMoves) {
 
 TEST_F(AdvanceSceneTest, TheYachtRidesTheSurfaceOfThisFrame) {
     clockMs += 500;
-    AdvanceScene(camera, ocean.get(), root, 3.0f);
+    AdvanceScene(camera, camera.projectionMatrix, ocean.get(), root, 3.0f);
     D3DXMATRIX floating;
     ocean->ComputeFloatingMatrix(10.0f, 20.0f, floating);
     EXPECT_EQ(hull.world, floating);

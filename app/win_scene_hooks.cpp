@@ -1,0 +1,51 @@
+// The application's per-device hooks: each display unit builds, advances and draws
+// the scene of its own slot.
+#include "app/win_derud_screensaver.h"
+
+#include "ocean/scene_context.h"
+#include "resources/resource_ids.h"
+#include "scene/scene_frame.h"
+
+void CDerudScreensaver::SelectUnit(int unitIndex) {
+    if (unitIndex < 0 || unitIndex >= SceneSlotCount) return;
+    selectedUnit = unitIndex;
+    ::currentDevice = currentDevice;
+    CurrentScene(&scenes[unitIndex]);
+}
+
+ResultCode CDerudScreensaver::AcceptDevice(const D3DCAPS8* caps, DWORD behaviour, D3DFORMAT) {
+    // The mesh shader runs in software whenever the hardware cannot run vs.1.x.
+    const DWORD hardwareProcessing = D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING;
+    if ((behaviour & hardwareProcessing) && (!caps || caps->VertexShaderVersion < D3DVS_VERSION(1, 0)))
+        return E_FAIL;
+    return S_OK;
+}
+
+ResultCode CDerudScreensaver::AcquireVolatileResources() {
+    RestoreParameters parameters;
+    parameters.device = currentDevice;
+    parameters.backBuffer = backBufferDesc;
+    parameters.waterQuality = RestoreWaterQuality(runMode == Preview, settings.Number(WaterQualitySetting));
+    parameters.windStrength = settings.Number(WindStrengthSetting);
+    // By unit index only, so a unit keeps its half across device resets.
+    parameters.side = SideForUnit(unitCount, selectedUnit, reverseOrder != 0);
+    scenes[selectedUnit].Restore(parameters);
+    soundChannel.PlayLoop(IDR_SURF_SOUND, false);
+    return S_OK;
+}
+
+ResultCode CDerudScreensaver::DrawFrame() {
+    DeviceScene& scene = scenes[selectedUnit];
+    const float factor = SceneTimeFactor(runMode == Preview, settings.Number(SpeedSetting));
+    scene.UpdateScene(runningTime * factor);
+    // A refused BeginScene skips this unit's frame entirely.
+    if (!scene.BeginDraw()) return S_OK;
+    scene.DrawContents();
+    scene.EndDraw();
+    return S_OK;
+}
+
+ResultCode CDerudScreensaver::ReleaseVolatileResources() {
+    scenes[selectedUnit].Invalidate();
+    return S_OK;
+}

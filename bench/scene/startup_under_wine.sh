@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Start-up of the saver under Wine, from launch to the first frame on the screen.
+#   bench/scene/startup_under_wine.sh [BUILD_DIR] [RUNS]
+# Launches Velmaris.scr /s on a private Xvfb (display :17 unless VELMARIS_DISPLAY is
+# set) with the Wine server already running, and polls screenshots until the screen
+# shows the scene (a picture of many colours, not a blank window). The figure is
+# coarse: one poll takes some tens of milliseconds.
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+source scripts/env.sh
+build=${1:-$BUILD/win32}
+runs=${2:-5}
+scr="$build/app/Velmaris.scr"
+[ -f "$scr" ] || { echo "no $scr" >&2; exit 1; }
+
+display=${VELMARIS_DISPLAY:-:17}
+if ! DISPLAY=$display xdpyinfo >/dev/null 2>&1; then
+  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  trap 'kill $xvfb 2>/dev/null' EXIT
+  sleep 1
+fi
+export DISPLAY=$display
+start_wine
+
+colours() { xwd -root -silent 2>/dev/null | convert xwd:- -scale 25% -format %k info: 2>/dev/null || echo 0; }
+
+for run in $(seq "$runs"); do
+  start=$(date +%s%N)
+  wine "$scr" /s </dev/null >/dev/null 2>&1 &
+  saver=$!
+  shown=""
+  for _ in $(seq 400); do
+    if [ "$(colours)" -gt 200 ]; then shown=$(date +%s%N); break; fi
+  done
+  kill "$saver" 2>/dev/null; wait "$saver" 2>/dev/null
+  # Anything of the saver still alive goes with its own process group only.
+  sleep 1
+  if [ -n "$shown" ]; then
+    echo "run $run: $(( (shown - start) / 1000000 )) ms to the first frame"
+  else
+    echo "run $run: no frame seen"
+  fi
+done

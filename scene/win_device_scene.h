@@ -1,0 +1,64 @@
+// The complete scene one Direct3D device draws: camera, sea, yacht, sky, renderer.
+// One per display unit; the application keeps ten and points currentScene at the
+// one of the unit being served.
+#pragma once
+
+#include <windows.h>
+#include <d3d8.h>
+
+#include <memory>
+#include <vector>
+
+#include "ocean/ocean_surface.h"
+#include "ocean/scene_context.h"
+#include "scene/scene_frame.h"
+#include "scene/win_mesh_node.h"
+#include "scene/win_scene_renderer.h"
+
+// Resource numbers of the scene's data.
+constexpr int kFirstSkyFaceResource = 107;
+constexpr int kSailMeshResource = 139;
+constexpr int kHullMeshResource = 140;
+constexpr int kYachtTextureResource = 141;
+
+struct RestoreParameters {
+    IDirect3DDevice8* device;
+    D3DSURFACE_DESC backBuffer;
+    int waterQuality;
+    int windStrength;
+    ProjectionSide side;
+};
+
+struct DeviceScene {
+    DeviceScene();
+    DeviceScene(const DeviceScene&) = delete;
+    DeviceScene& operator=(const DeviceScene&) = delete;
+    ~DeviceScene();
+
+    // Builds the scene on currentDevice: renderer with the sky, a new sea, the yacht's
+    // meshes and texture, its floating, the draw list, the links (once), the device
+    // states. What fails to load is left out of the picture.
+    void Restore(const RestoreParameters& parameters);
+    // Camera, sea and nodes at scaled time t.
+    void UpdateScene(float t);
+    // BeginScene and the sky; false when the device refused the scene.
+    bool BeginDraw();
+    // The mesh pass, then the water pass.
+    void DrawContents();
+    void EndDraw();
+    // Lets go of what a device reset destroys: the draw list and the sea's dynamic buffer.
+    void Invalidate();
+    // Camera reset, projection, and the fixed light, texture-stage and shader states.
+    void ApplyDeviceStates(const D3DSURFACE_DESC& backBuffer, ProjectionSide side);
+
+    SceneCamera camera;  // first: scene code finds it at the scene's address
+    std::unique_ptr<OceanSurface> ocean;
+    std::unique_ptr<SceneRenderer> renderer;
+    MeshNode hullNode;
+    MeshNode sailNode;
+    std::vector<MeshNode*> drawList;
+    SceneNode rootNode;
+    D3DXMATRIX seaProjection;  // the projection the sea's grid is laid out for
+    CameraPath cameraPhases = cameraPath;  // the process's; tests fix their own
+    bool linked = false;  // the hierarchy is made once per scene
+};

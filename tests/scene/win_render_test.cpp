@@ -1,0 +1,308 @@
+// The scene on the real Direct3D 8 of Wine: frames are drawn into the back buffer of
+// a windowed device, copied out before any Present, and judged as a viewer would.
+// VELMARIS_SHOT_DIR, when set, receives the frames as .bmp files to look at.
+#include <windows.h>
+#include <d3d8.h>
+#include <mmsystem.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "graphics/crt_random.h"
+#include "ocean/animation.h"
+#include "ocean/win_direct3d_buffers.h"
+#include "scene/win_device_scene.h"
+
+namespace {
+
+constexpr D3DCOLOR kMarker = 0xFFFF00FF;  // magenta: left only where nothing was drawn
+
+struct Image {
+    UINT width = 0, height = 0;
+    std::vector<uint32_t> pixels;  // X8R8G8B8, row-major
+    uint32_t At(UINT x, UINT y) const { return pixels[y * width + x] & 0x00FFFFFF; }
+};
+
+int Channel(uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xFF); }
+int ColourStep(uint32_t a, uint32_t b) {
+    int worst = 0;
+    for (int shift : {0, 8, 16}) worst = std::max(worst, std::abs(Channel(a, shift) - Channel(b, shift)));
+    return worst;
+}
+
+void SaveBmp(const Image& image, const char* name) {
+    const char* dir = std::getenv("VELMARIS_SHOT_DIR");
+    if (!dir) return;
+    const std::string path = std::string(dir) + "\\" + name + ".bmp";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    BITMAPFILEHEADER file = {};
+    BITMAPINFOHEADER info = {};
+    const DWORD bytes = image.width * image.height * 4;
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(file) + sizeof(info);
+    file.bfSize = file.bfOffBits + bytes;
+    info.biSize = sizeof(info);
+    info.biWidth = static_cast<LONG>(image.width);
+    info.biHeight = -static_cast<LONG>(image.height);  // top-down
+    info.biPlanes = 1;
+    info.biBitCount = 32;
+    std::fwrite(&file, sizeof(file), 1, f);
+    std::fwrite(&info, sizeof(info), 1, f);
+    std::fwrite(image.pixels.data(), bytes, 1, f);
+    std::fclose(f);
+}
+
+class RenderTest : public testing::Test {
+protected:
+    static constexpr UINT kWidth = 400;
+    static constexpr UINT kHeight = 300;
+
+    void SetUp() override {
+        library = LoadLibraryA("d3d8.dll");
+        ASSERT_NE(library, nullptr);
+        typedef IDirect3D8*(WINAPI * Create8)(UINT);
+        auto create = reinterpret_cast<Create8>(reinterpret_cast<void (*)()>(GetProcAddress(library, "Direct3DCreate8")));
+        ASSERT_NE(create, nullptr);
+        direct3D = create(D3D_SDK_VERSION);
+        ASSERT_NE(direct3D, nullptr);
+
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "VelmarisRenderTest";
+        RegisterClassA(&wc);
+        window = CreateWindowA(wc.lpszClassName, "render test", WS_POPUP, 0, 0, 2 * kWidth, kHeight, nullptr,
+                               nullptr, wc.hInstance, nullptr);
+        ASSERT_NE(window, nullptr);
+
+        D3DDISPLAYMODE mode;
+        ASSERT_EQ(direct3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode), D3D_OK);
+        D3DPRESENT_PARAMETERS pp = {};
+        pp.Windowed = TRUE;
+        pp.BackBufferWidth = 2 * kWidth;  // room for the double-wide picture
+        pp.BackBufferHeight = kHeight;
+        pp.BackBufferFormat = mode.Format;
+        pp.SwapEffect = D3DSWAPEFFECT_COPY;
+        pp.EnableAutoDepthStencil = TRUE;
+        pp.AutoDepthStencilFormat = D3DFMT_D16;
+        pp.hDeviceWindow = window;
+        D3DCAPS8 caps;
+        direct3D->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps);
+        const DWORD behaviour = caps.VertexShaderVersion >= D3DVS_VERSION(1, 1)
+                                    ? D3DCREATE_HARDWARE_VERTEXPROCESSING
+                                    : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+        ASSERT_EQ(direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, behaviour, &pp, &device),
+                  D3D_OK);
+        format = pp.BackBufferFormat;
+        currentDevice = device;
+        scene = std::make_unique<DeviceScene>();
+        scene->cameraPhases = CameraPath{0, 0, 0};  // the same pictures on every run
+        CurrentScene(scene.get());
+    }
+
+    void TearDown() override {
+        scene.reset();
+        ClearCurrentScene();
+        currentDevice = nullptr;
+        if (device) device->Release();
+        if (direct3D) direct3D->Release();
+        if (window) DestroyWindow(window);
+        if (library) FreeLibrary(library);
+    }
+
+    void Restore(ProjectionSide side, UINT width, int quality = 6) {
+        D3DSURFACE_DESC desc = {};
+        desc.Width = width;
+        desc.Height = kHeight;
+        desc.Format = format;
+        RestoreParameters parameters = {device, desc, quality, 50, side};
+        scene->Restore(parameters);
+    }
+
+    void SetViewport(UINT width) {
+        D3DVIEWPORT8 viewport = {0, 0, width, kHeight, 0.0f, 1.0f};
+        device->SetViewport(&viewport);
+    }
+
+    // One frame as the frame hook draws it, over a marker colour; `meshes` false leaves
+    // the yacht out.
+    Image Draw(UINT width, bool meshes = true) {
+        SetViewport(width);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, kMarker, 1.0f, 0);
+        if (scene->BeginDraw()) {
+            if (meshes) scene->renderer->DrawMeshes(scene->drawList);
+            scene->renderer->DrawWater(scene->ocean.get());
+            scene->EndDraw();
+        }
+        return ReadBack(width);
+    }
+
+    Image ReadBack(UINT width) {
+        Image image;
+        image.width = width;
+        image.height = kHeight;
+        IDirect3DSurface8* back = nullptr;
+        IDirect3DSurface8* copy = nullptr;
+        EXPECT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+        EXPECT_EQ(device->CreateImageSurface(2 * kWidth, kHeight, format, &copy), D3D_OK);
+        if (back && copy && SUCCEEDED(device->CopyRects(back, nullptr, 0, copy, nullptr))) {
+            D3DLOCKED_RECT locked;
+            if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+                for (UINT y = 0; y < kHeight; ++y) {
+                    const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(locked.pBits) +
+                                                                            y * locked.Pitch);
+                    image.pixels.insert(image.pixels.end(), row, row + width);
+                }
+                copy->UnlockRect();
+            }
+        }
+        if (copy) copy->Release();
+        if (back) back->Release();
+        EXPECT_EQ(image.pixels.size(), size_t{width} * kHeight);
+        return image;
+    }
+
+    // Replaces the sea by one whose clock stands still at `ms`, with the noise of a
+    // generator seeded with 0, and floats the hull on it.
+    void FreezeSea(int quality, uint32_t ms) {
+        scene->hullNode.SetAnimation(nullptr, 0.0f);
+        scene->ocean.reset();
+        crt::srand(0);
+        Direct3DBufferFactory buffers(device);
+        scene->ocean = CreateOceanSurface(quality, 50, buffers, [ms] { return ms; });
+        scene->hullNode.SetAnimation(CreateSwimOnWater(scene->ocean.get(), 10.0f, 20.0f), 0.0f);
+    }
+
+    HMODULE library = nullptr;
+    IDirect3D8* direct3D = nullptr;
+    HWND window = nullptr;
+    IDirect3DDevice8* device = nullptr;
+    D3DFORMAT format = D3DFMT_X8R8G8B8;
+    std::unique_ptr<DeviceScene> scene;
+};
+
+TEST_F(RenderTest, AFrameCoversEveryPixelShowsTheYachtAndReflectsTheSky) {
+    Restore(WholeImage, kWidth);
+    ASSERT_NE(scene->renderer->meshShader, 0u);
+    ASSERT_NE(scene->renderer->skyBox->cubeTexture, nullptr);
+    for (int i = 0; i < 6; ++i) ASSERT_NE(scene->renderer->skyBox->faceTextures[i], nullptr) << i;
+    ASSERT_TRUE(scene->hullNode.HasGeometry());
+    ASSERT_TRUE(scene->sailNode.HasGeometry());
+    ASSERT_NE(scene->hullNode.texture, nullptr);
+
+    // A few seconds into the path, at the eye's lowest, where the sky fills the top
+    // of the picture; the sea animated frame by frame up to there.
+    const float t = 3.0f * 3.14159265f / 2.0f * 1.5f;
+    for (int frame = 0; frame <= 30; ++frame) {
+        scene->UpdateScene(t * frame / 30.0f);
+        Sleep(5);
+    }
+    const Image frame = Draw(kWidth);
+    SaveBmp(frame, "frame");
+    int holes = 0;
+    for (uint32_t p : frame.pixels) holes += (p & 0x00FFFFFF) == (kMarker & 0x00FFFFFF);
+    EXPECT_EQ(holes, 0);
+
+    // The yacht: what changes when it is left out of the same frame.
+    const Image withoutYacht = Draw(kWidth, false);
+    SaveBmp(withoutYacht, "no_yacht");
+    double sumX = 0, sumY = 0;
+    int yachtPixels = 0;
+    for (UINT y = 0; y < kHeight; ++y)
+        for (UINT x = 0; x < kWidth; ++x)
+            if (ColourStep(frame.At(x, y), withoutYacht.At(x, y)) > 8) {
+                sumX += x;
+                sumY += y;
+                ++yachtPixels;
+            }
+    ASSERT_GT(yachtPixels, static_cast<int>(kWidth * kHeight / 200)) << "the yacht is too small or missing";
+    EXPECT_LT(yachtPixels, static_cast<int>(kWidth * kHeight / 2));
+    const double cx = sumX / yachtPixels, cy = sumY / yachtPixels;
+    EXPECT_NEAR(cx, kWidth / 2.0, kWidth / 4.0);
+    EXPECT_NEAR(cy, kHeight / 2.0, kHeight / 4.0);
+
+    // The water shows the cube map: paint it red and only the water turns red.
+    IDirect3DCubeTexture8* sky = scene->renderer->skyBox->cubeTexture;
+    IDirect3DCubeTexture8* red = nullptr;
+    ASSERT_EQ(device->CreateCubeTexture(8, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &red), D3D_OK);
+    for (int face = 0; face < 6; ++face) {
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(red->LockRect(static_cast<D3DCUBEMAP_FACES>(face), 0, &locked, nullptr, 0), D3D_OK);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                reinterpret_cast<uint32_t*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch)[x] = 0xFFFF0000;
+        red->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), 0);
+    }
+    scene->renderer->skyBox->cubeTexture = red;
+    const Image redWater = Draw(kWidth, false);
+    scene->renderer->skyBox->cubeTexture = sky;
+    red->Release();
+    SaveBmp(redWater, "red_reflection");
+
+    int redder = 0, topChanged = 0;
+    for (UINT y = 0; y < kHeight; ++y)
+        for (UINT x = 0; x < kWidth; ++x) {
+            const uint32_t before = withoutYacht.At(x, y), after = redWater.At(x, y);
+            if (Channel(after, 16) > Channel(before, 16) + 40) ++redder;
+            if (y < kHeight / 8 && ColourStep(before, after) > 2) ++topChanged;
+        }
+    EXPECT_GT(redder, static_cast<int>(kWidth * kHeight / 5)) << "the water does not reflect the cube map";
+    EXPECT_EQ(topChanged, 0) << "the sky itself must come from the face pictures";
+}
+
+TEST_F(RenderTest, ALaterFrameDiffers) {
+    Restore(WholeImage, kWidth);
+    scene->UpdateScene(1.0f);
+    const Image first = Draw(kWidth);
+    Sleep(100);
+    scene->UpdateScene(2.0f);
+    const Image later = Draw(kWidth);
+    int changed = 0;
+    for (size_t i = 0; i < first.pixels.size(); ++i) changed += ColourStep(first.pixels[i], later.pixels[i]) > 4;
+    EXPECT_GT(changed, static_cast<int>(first.pixels.size() / 10));
+}
+
+TEST_F(RenderTest, TwoHalvesJoinIntoTheWidePicture) {
+    const float t = 4.0f;
+    Image halves[2];
+    const ProjectionSide sides[2] = {LeftHalf, RightHalf};
+    for (int h = 0; h < 2; ++h) {
+        Restore(sides[h], kWidth, 9);
+        FreezeSea(9, 5000);
+        scene->ocean->offsetZ = 0.0f;
+        scene->UpdateScene(t);
+        halves[h] = Draw(kWidth);
+    }
+    // The wide picture: one unit of twice the width through the wide projection.
+    Restore(WholeImage, 2 * kWidth, 9);
+    FreezeSea(9, 5000);
+    scene->camera.projectionMatrix = WideProjection(kWidth, kHeight);
+    scene->camera.wanderingLookAt = true;
+    scene->seaProjection = scene->camera.projectionMatrix;
+    device->SetTransform(D3DTS_PROJECTION, &scene->camera.projectionMatrix);
+    scene->ocean->offsetZ = 0.0f;
+    scene->UpdateScene(t);
+    const Image wide = Draw(2 * kWidth);
+    SaveBmp(wide, "wide");
+
+    Image joined;
+    joined.width = 2 * kWidth;
+    joined.height = kHeight;
+    for (UINT y = 0; y < kHeight; ++y)
+        for (int h = 0; h < 2; ++h)
+            joined.pixels.insert(joined.pixels.end(), halves[h].pixels.begin() + y * kWidth,
+                                 halves[h].pixels.begin() + (y + 1) * kWidth);
+    SaveBmp(joined, "joined");
+
+    int close = 0;
+    for (size_t i = 0; i < wide.pixels.size(); ++i) close += ColourStep(wide.pixels[i], joined.pixels[i]) <= 1;
+    const double share = static_cast<double>(close) / wide.pixels.size();
+    EXPECT_GE(share, 0.99) << "only " << share * 100 << " % of the pixels agree";
+}
+
+}  // namespace
