@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,15 @@ public:
     DialogScript& Then(Step step) {
         steps.push_back(std::move(step));
         return *this;
+    }
+
+    // Leaves the dialog in front alone for `milliseconds` (to look at it).
+    DialogScript& Hold(DWORD milliseconds) {
+        auto until = std::make_shared<DWORD>(0);
+        return Then([this, until, milliseconds](HWND) {
+            if (*until == 0) *until = GetTickCount() + milliseconds;
+            if (static_cast<int32_t>(GetTickCount() - *until) < 0) --next;  // this step again
+        });
     }
 
     // Runs `open`, which shows the first modal dialog, and returns when it is back.
