@@ -6,14 +6,14 @@
 #
 #   tests/e2e/check_switches.sh SCR PROBE OUT
 set -u
-SCR=$1 PROBE=$2 OUT=$3
+SCR=$(realpath "$1") PROBE=$2 OUT=$3
 mkdir -p "$OUT"
 source "$(dirname "$0")/lib.sh"
 read -r screen_w screen_h < <(xdotool getdisplaygeometry)
 
 # What the saver shows for ARGS: "configure", "window", "fullscreen", "none" (ended
 # with nothing on screen), "running" (nothing appeared and it did not end).
-# Ends it the way a user would and records its exit code in saver_rc.
+# Ends it the way a user would; the outcome in `got`, the exit code in saver_rc.
 outcome() {
     local log=$1; shift
     local i line kind=running
@@ -29,7 +29,7 @@ outcome() {
         sleep 0.25
     done
     case $kind in
-        configure) xdotool key Escape ;;
+        configure) probe front "$(probe wait "Velmaris Screensaver" 5)" 10 >/dev/null; xdotool key Escape ;;
         fullscreen) sleep 0.5; xdotool key space ;;
         window) xdotool key space
                 sleep 0.5
@@ -37,7 +37,7 @@ outcome() {
                 probe close "$(echo "$line" | cut -f1)" >/dev/null ;;
     esac
     wait_exit 15 || { kind="$kind, did not end"; stop_saver; }
-    echo "$kind"
+    got=$kind
 }
 
 # The path the saver is started from: with a space and a dash in it, quoted by
@@ -56,7 +56,7 @@ while IFS='|' read -r args expected; do
         *) read -r -a words <<<"$args"; set -- "${words[@]}" ;;
     esac
     SCR_SAVED=$SCR; SCR=$scr_used
-    got=$(outcome "switch" "$@")
+    outcome "switch" "$@"
     SCR=$SCR_SAVED
     check "switch $args: $expected" "$(is "$got" "$expected")" "got: $got"
     check "switch $args: exit code 0" "$(is "${saver_rc:-none}" 0)" "exit ${saver_rc:-none}"
@@ -87,6 +87,7 @@ for _ in $(seq 40); do [ -s "$owner_log" ] && break; sleep 0.25; done
 owner=$(tr -d '\r' <"$owner_log" | head -n 1)
 start_saver c-owner "/c:$owner"
 dialog=$(probe wait "Velmaris Screensaver" 15)
+probe front "$dialog" 10 >/dev/null
 line=$(probe windows '#32770' | awk -F'\t' -v h="$dialog" '$1 == h')
 check "/c:HANDLE dialog is owned by that window" "$(is "$(echo "$line" | cut -f2)" "$owner")" "$line, owner $owner"
 xdotool key Escape

@@ -6,12 +6,16 @@
  *   e2e_probe windows CLASS          every top-level window of this class: handle,
  *                                    owner, text, rectangle l,t,r,b, style, visibility
  *   e2e_probe children HANDLE        the same for the child windows of HANDLE
+ *   e2e_probe front HANDLE SECONDS   waits until the window is the foreground window
+ *                                    and has the keyboard focus inside it, so that
+ *                                    keys sent now reach it
  *   e2e_probe close HANDLE           posts WM_CLOSE to the window
  *   e2e_probe gone HANDLE SECONDS    waits until the window no longer exists
- *   e2e_probe controls HANDLE        the window's children: id, class, text, style,
+ *   e2e_probe controls HANDLE [W H]  the dialog's children: id, class, text, style,
  *                                    rectangle in dialog units (x,y,w,h; "?" when no
- *                                    whole-unit rectangle maps onto the pixels) and
- *                                    the centre in screen pixels
+ *                                    whole-unit rectangle maps onto the pixels, or
+ *                                    without the dialog's size W x H in dialog units)
+ *                                    and the centre in screen pixels
  *   e2e_probe tbpos HANDLE ID        position of trackbar ID in dialog HANDLE
  *   e2e_probe tbrange HANDLE ID      its range "MIN MAX"
  *   e2e_probe proc HANDLE            the process owning the window: "pid P private B
@@ -97,6 +101,35 @@ static BOOL CALLBACK PrintChildLine(HWND window, LPARAM param) {
     return TRUE;
 }
 
+static int Front(HWND window, int seconds) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        GUITHREADINFO info;
+        memset(&info, 0, sizeof(info));
+        info.cbSize = sizeof(info);
+        if (GetForegroundWindow() == window && GetGUIThreadInfo(GetWindowThreadProcessId(window, NULL), &info) &&
+            info.hwndFocus && (info.hwndFocus == window || IsChild(window, info.hwndFocus)))
+            return 0;
+        if (GetTickCount() - start > (DWORD)seconds * 1000) return 1;
+        Sleep(50);
+    }
+}
+
+/* Texts on one line: line breaks and tabs written as \n and \t. */
+static void Flatten(const char* in, char* out, size_t outSize) {
+    size_t n = 0;
+    for (; *in && n + 3 < outSize; ++in) {
+        if (*in == '\r') continue;
+        if (*in == '\n' || *in == '\t') {
+            out[n++] = '\\';
+            out[n++] = *in == '\n' ? 'n' : 't';
+        } else {
+            out[n++] = *in;
+        }
+    }
+    out[n] = 0;
+}
+
 static int Gone(HWND window, int seconds) {
     const DWORD start = GetTickCount();
     while (IsWindow(window)) {
@@ -106,36 +139,47 @@ static int Gone(HWND window, int seconds) {
     return 0;
 }
 
-/* The dialog-unit rectangle that MapDialogRect turns into exactly these pixels. */
-static int FindUnits(HWND dialog, LONG px, int horizontal, LONG* units) {
-    RECT scale = {0, 0, 400, 800};
-    MapDialogRect(dialog, &scale);
-    const LONG guess = horizontal ? MulDiv(px, 400, scale.right) : MulDiv(px, 800, scale.bottom);
-    for (LONG u = guess - 2; u <= guess + 2; ++u) {
-        RECT r = {0, 0, u, u};
-        MapDialogRect(dialog, &r);
-        if ((horizontal ? r.right : r.bottom) == px) {
+/* Dialog units from pixels. MapDialogRect does not work on another process's dialog,
+ * so the base units are found from the dialog's client size and its size in dialog
+ * units (from its template): the base unit for which MulDiv(size, base, 4 or 8)
+ * gives the client size, as the dialog manager computed it. */
+struct Units {
+    HWND dialog;
+    int baseX, baseY;
+};
+
+static int FindBase(LONG pixels, LONG units, int divisor) {
+    for (int base = 1; base < 64; ++base)
+        if (MulDiv(units, base, divisor) == pixels) return base;
+    return 0;
+}
+
+static int FindUnits(LONG px, int base, int divisor, LONG* units) {
+    for (LONG u = 0; u <= 2000; ++u)
+        if (MulDiv(u, base, divisor) == px) {
             *units = u;
             return 1;
         }
-    }
     return 0;
 }
 
 static BOOL CALLBACK PrintControl(HWND control, LPARAM param) {
-    HWND dialog = (HWND)param;
+    const struct Units* units = (const struct Units*)param;
     char className[64] = "";
-    char text[256] = "";
+    char raw[256] = "";
+    char text[512];
     RECT rect;
     LONG u[4];
     int exact;
-    if (GetParent(control) != dialog) return TRUE;
+    if (GetParent(control) != units->dialog) return TRUE;
     GetClassNameA(control, className, sizeof(className));
-    GetWindowTextA(control, text, sizeof(text));
+    GetWindowTextA(control, raw, sizeof(raw));
+    Flatten(raw, text, sizeof(text));
     GetWindowRect(control, &rect);
-    MapWindowPoints(NULL, dialog, (POINT*)&rect, 2);
-    exact = FindUnits(dialog, rect.left, 1, &u[0]) && FindUnits(dialog, rect.top, 0, &u[1]) &&
-            FindUnits(dialog, rect.right - rect.left, 1, &u[2]) && FindUnits(dialog, rect.bottom - rect.top, 0, &u[3]);
+    MapWindowPoints(NULL, units->dialog, (POINT*)&rect, 2);
+    exact = units->baseX && units->baseY && FindUnits(rect.left, units->baseX, 4, &u[0]) &&
+            FindUnits(rect.top, units->baseY, 8, &u[1]) && FindUnits(rect.right - rect.left, units->baseX, 4, &u[2]) &&
+            FindUnits(rect.bottom - rect.top, units->baseY, 8, &u[3]);
     GetWindowRect(control, &rect);
     printf("%d\t%s\t%s\t0x%08lx\t", GetDlgCtrlID(control), className, text,
            (unsigned long)GetWindowLongA(control, GWL_STYLE));
@@ -278,12 +322,19 @@ int main(int argc, char** argv) {
         EnumChildWindows(parent, PrintChildLine, (LPARAM)parent);
         return 0;
     }
+    if (strcmp(command, "front") == 0 && argc >= 4) return Front(ParseHandle(argv[2]), atoi(argv[3]));
     if (strcmp(command, "close") == 0 && argc >= 3) return !PostMessageA(ParseHandle(argv[2]), WM_CLOSE, 0, 0);
     if (strcmp(command, "gone") == 0 && argc >= 4) return Gone(ParseHandle(argv[2]), atoi(argv[3]));
     if (strcmp(command, "controls") == 0 && argc >= 3) {
-        HWND dialog = ParseHandle(argv[2]);
-        if (!IsWindow(dialog)) return 1;
-        EnumChildWindows(dialog, PrintControl, (LPARAM)dialog);
+        struct Units units = {ParseHandle(argv[2]), 0, 0};
+        RECT client;
+        if (!IsWindow(units.dialog)) return 1;
+        GetClientRect(units.dialog, &client);
+        if (argc >= 5) {
+            units.baseX = FindBase(client.right, atol(argv[3]), 4);
+            units.baseY = FindBase(client.bottom, atol(argv[4]), 8);
+        }
+        EnumChildWindows(units.dialog, PrintControl, (LPARAM)&units);
         return 0;
     }
     if ((strcmp(command, "tbpos") == 0 || strcmp(command, "tbrange") == 0) && argc >= 4) {
@@ -308,7 +359,7 @@ int main(int argc, char** argv) {
     if (strcmp(command, "regunlink") == 0 && argc >= 3) return RegUnlink(argv[2]);
     if (strcmp(command, "regopen") == 0 && argc >= 3) return RegOpen(argv[2]);
     fprintf(stderr,
-            "usage: e2e_probe wait TITLE SECONDS | windows CLASS | children HANDLE | close HANDLE | gone HANDLE SECONDS | controls HANDLE | tbpos HANDLE ID |\n"
+            "usage: e2e_probe wait TITLE SECONDS | windows CLASS | children HANDLE | front HANDLE SECONDS | close HANDLE | gone HANDLE SECONDS | controls HANDLE [W H] | tbpos HANDLE ID |\n"
             "       tbrange HANDLE ID | proc HANDLE | screensaver | popup SECONDS | reglink SUBKEY | regunlink SUBKEY |\n"
             "       regopen SUBKEY\n");
     return 2;

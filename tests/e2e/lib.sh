@@ -1,5 +1,5 @@
 # Shared by the check_*.sh scripts; source it after setting SCR, PROBE and OUT.
-#   SCR    the Velmaris.scr under test          PROBE  e2e_probe.exe of the same build
+#   SCR    the Velmaris.scr under test (absolute path)         PROBE  e2e_probe.exe of the same build
 #   OUT    folder for logs and screenshots
 # Every Wine call runs under a timeout; the saver started last is remembered in
 # saver_pid and stopped by stop_saver (and at exit), so nothing is left running.
@@ -61,10 +61,11 @@ trap stop_saver EXIT
 
 # The saver processes of this file still running (the Wine loader's and the
 # program's own), and the saver windows still open.
-leftover_processes() {
-    local p n=0 windows_path="Z:${SCR//\//\\}"
+leftover_processes() {  # processes whose program is this saver file (Wine names them by it)
+    local p n=0 first
     for p in $(pgrep -f -- "$(basename "$SCR")"); do
-        tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null | grep -qiF -e "$SCR" -e "$windows_path" && n=$((n + 1))
+        first=$(tr '\0' '\n' <"/proc/$p/cmdline" 2>/dev/null | head -n 1)
+        [ "$first" = "$SCR" ] || [ "$first" = "Z:${SCR//\//\\}" ] && n=$((n + 1))
     done
     echo $n
 }
