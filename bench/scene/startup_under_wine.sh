@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Start-up of the saver under Wine, from launch to the first frame on the screen.
 #   bench/scene/startup_under_wine.sh [BUILD_DIR] [RUNS]
-# Launches Velmaris.scr /s on a private Xvfb (display :17 unless VELMARIS_DISPLAY is
+# Launches Velmaris.scr /t (the test window) on a private Xvfb (display :17 unless VELMARIS_DISPLAY is
 # set) with the Wine server already running, and polls screenshots until the screen
 # shows the scene (a picture of many colours, not a blank window). The figure is
 # coarse: one poll takes some tens of milliseconds.
@@ -27,7 +27,7 @@ colours() { xwd -root -silent 2>/dev/null | convert xwd:- -scale 25% -format %k 
 
 for run in $(seq "$runs"); do
   start=$(date +%s%N)
-  wine "$scr" /s </dev/null >/dev/null 2>&1 &
+  wine "$scr" /t </dev/null >/dev/null 2>&1 &
   saver=$!
   shown=""
   for _ in $(seq 400); do
