@@ -255,6 +255,73 @@ TEST_F(RenderTest, AFrameCoversEveryPixelShowsTheYachtAndReflectsTheSky) {
     EXPECT_EQ(topChanged, 0) << "the sky itself must come from the face pictures";
 }
 
+// Mean colour of 4 x 4 blocks of a 32-bit surface, as a 128-texel grid when the
+// surface is 512 wide (or the texels themselves when it is 128 wide).
+std::vector<int> BlockMeans(IDirect3DSurface8* surface, int blocksPerSide) {
+    D3DSURFACE_DESC desc;
+    surface->GetDesc(&desc);
+    std::vector<int> means;
+    D3DLOCKED_RECT locked;
+    if (FAILED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) return means;
+    const UINT block = desc.Width / blocksPerSide;
+    for (int by = 0; by < blocksPerSide; ++by)
+        for (int bx = 0; bx < blocksPerSide; ++bx)
+            for (int shift : {0, 8, 16}) {
+                int sum = 0;
+                for (UINT y = 0; y < block; ++y)
+                    for (UINT x = 0; x < block; ++x) {
+                        const uint32_t* row = reinterpret_cast<const uint32_t*>(
+                            static_cast<const BYTE*>(locked.pBits) + (by * block + y) * locked.Pitch);
+                        sum += Channel(row[bx * block + x], shift);
+                    }
+                means.push_back(sum / static_cast<int>(block * block));
+            }
+    surface->UnlockRect();
+    return means;
+}
+
+TEST_F(RenderTest, TheCubeMapHoldsTheSixFacesInCubeOrderWithAFullMipChain) {
+    Restore(WholeImage, kWidth);
+    IDirect3DCubeTexture8* cube = scene->renderer->skyBox->cubeTexture;
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->GetLevelCount(), 8u);  // 128, 64, ... 1
+    D3DSURFACE_DESC level0;
+    cube->GetLevelDesc(0, &level0);
+    EXPECT_EQ(level0.Width, 128u);
+    EXPECT_EQ(level0.Height, 128u);
+    ASSERT_TRUE(level0.Format == D3DFMT_X8R8G8B8 || level0.Format == D3DFMT_A8R8G8B8) << level0.Format;
+
+    // Each cube face matches the face picture drawn on its side best: +X (107) is the
+    // second side, -X (108) the first, and so on.
+    std::vector<int> sides[6];
+    for (int side = 0; side < 6; ++side) {
+        IDirect3DSurface8* surface = nullptr;
+        ASSERT_EQ(scene->renderer->skyBox->faceTextures[side]->GetSurfaceLevel(0, &surface), D3D_OK);
+        sides[side] = BlockMeans(surface, 32);
+        surface->Release();
+    }
+    const int expectedSide[6] = {1, 0, 3, 2, 4, 5};
+    for (int face = 0; face < 6; ++face) {
+        IDirect3DSurface8* surface = nullptr;
+        ASSERT_EQ(cube->GetCubeMapSurface(static_cast<D3DCUBEMAP_FACES>(face), 0, &surface), D3D_OK);
+        const std::vector<int> cubeMeans = BlockMeans(surface, 32);
+        surface->Release();
+        int best = -1;
+        long bestDistance = 0;
+        for (int side = 0; side < 6; ++side) {
+            ASSERT_EQ(sides[side].size(), cubeMeans.size());
+            long distance = 0;
+            for (size_t i = 0; i < cubeMeans.size(); ++i) distance += std::abs(cubeMeans[i] - sides[side][i]);
+            if (best < 0 || distance < bestDistance) {
+                best = side;
+                bestDistance = distance;
+            }
+        }
+        EXPECT_EQ(best, expectedSide[face]) << "cube face " << face;
+        EXPECT_LT(bestDistance, static_cast<long>(cubeMeans.size()) * 3) << "cube face " << face;
+    }
+}
+
 TEST_F(RenderTest, ALaterFrameDiffers) {
     Restore(WholeImage, kWidth);
     scene->UpdateScene(1.0f);
