@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -320,6 +321,74 @@ TEST_F(RenderTest, TheCubeMapHoldsTheSixFacesInCubeOrderWithAFullMipChain) {
         EXPECT_EQ(best, expectedSide[face]) << "cube face " << face;
         EXPECT_LT(bestDistance, static_cast<long>(cubeMeans.size()) * 3) << "cube face " << face;
     }
+}
+
+// The mesh shader's light: a square facing the camera, white texture, normal n; the
+// pixel at the centre shows max(0, n . -c20) * 0.4 + 0.6.
+TEST_F(RenderTest, TheMeshShaderLightsBetweenTheBaseLevelAndFull) {
+    Restore(WholeImage, kWidth);
+    ASSERT_NE(scene->renderer->meshShader, 0u);
+    scene->UpdateScene(0.0f);
+
+    IDirect3DTexture8* white = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &white), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(white->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            reinterpret_cast<uint32_t*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch)[x] = 0xFFFFFFFF;
+    white->UnlockRect(0);
+
+    // The camera's right and up axes are the first two columns of the view matrix.
+    const D3DXMATRIX& v = scene->camera.viewMatrix;
+    const D3DXVECTOR3 right(v._11, v._21, v._31), up(v._12, v._22, v._32);
+    const D3DXVECTOR3 centre = scene->camera.lookTarget;
+    const D3DXVECTOR4 c20 = MeshLightDirection();
+    const D3DXVECTOR3 towardLight(-c20.x, -c20.y, -c20.z);
+
+    struct Case {
+        D3DXVECTOR3 normal;
+        int expected;
+    };
+    const Case cases[] = {
+        {towardLight, 255},                 // straight at the light: 0.4 + 0.6
+        {-towardLight, 153},                // away from it: the floor, 0.6
+        {D3DXVECTOR3(1, 0, 0.2f), 153},     // perpendicular to it (n . c20 = 0): 0.6
+    };
+    for (const Case& c : cases) {
+        MeshNode probe;
+        float vertices[4][8];
+        const float corners[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+        for (int i = 0; i < 4; ++i) {
+            const D3DXVECTOR3 p = centre + right * (6.0f * corners[i][0]) + up * (6.0f * corners[i][1]);
+            const float row[8] = {p.x, p.y, p.z, c.normal.x, c.normal.y, c.normal.z, 0.5f, 0.5f};
+            std::memcpy(vertices[i], row, sizeof(row));
+        }
+        const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+        Direct3DBufferFactory buffers(device);
+        std::unique_ptr<BufferStorage> vb = buffers.CreateVertexBuffer(sizeof(vertices), 0, false);
+        std::unique_ptr<BufferStorage> ib = buffers.CreateIndexBuffer(sizeof(indices), false);
+        ASSERT_TRUE(vb && ib);
+        std::memcpy(vb->Lock(0, 0, 0), vertices, sizeof(vertices));
+        vb->Unlock();
+        std::memcpy(ib->Lock(0, 0, 0), indices, sizeof(indices));
+        ib->Unlock();
+        probe.vertexBuffer.Reset(std::move(vb), 4, 32);
+        probe.indexBuffer.Reset(std::move(ib), 2);
+        probe.primitiveType = D3DPT_TRIANGLELIST;
+        probe.texture = white;
+        white->AddRef();
+        probe.Update(nullptr);
+
+        SetViewport(kWidth);
+        ASSERT_TRUE(scene->BeginDraw());
+        scene->renderer->DrawMeshes({&probe});
+        scene->EndDraw();
+        const Image image = ReadBack(kWidth);
+        const uint32_t pixel = image.At(kWidth / 2, kHeight / 2);
+        for (int shift : {0, 8, 16}) EXPECT_NEAR(Channel(pixel, shift), c.expected, 2) << std::hex << pixel;
+    }
+    white->Release();
 }
 
 TEST_F(RenderTest, ALaterFrameDiffers) {
