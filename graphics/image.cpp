@@ -96,11 +96,11 @@ uint32_t Quantize(uint32_t byte, int bits) {
     return (byte * max + 127) / 255;
 }
 
-// Walks the marker segments the way the decoder will and refuses files whose scans use
-// a Huffman table no DHT segment defined before them. stb_image 2.27 (the system's)
-// decodes such scans with tables left from uninitialised memory and reads out of bounds.
-// Stricter than the decoder in one more way: nothing but fill bytes may stand between
-// segments, so both see the same segments.
+// Walks the marker segments the way the decoder will and refuses what stb_image 2.27
+// (the system's) mishandles: a DHT table of more than 256 codes (it writes past its
+// tables) and scans that use a Huffman table no DHT segment defined before them (it
+// decodes with tables from uninitialised memory). Stricter than the decoder in one more
+// way: nothing but fill bytes may stand between segments, so both see the same segments.
 bool JpegStructureSound(const uint8_t* p, size_t n, std::string* why) {
     bool dc[4] = {false, false, false, false}, ac[4] = {false, false, false, false};
     int frame = -1;  // 0 baseline/extended, 2 progressive
@@ -192,16 +192,17 @@ bool DecodeJpeg(const void* data, size_t size, Image* image, std::string* error)
     }
     int w = 0, h = 0, comp = 0;
     std::string why;
+    // Before any stb call: its header reader builds the Huffman tables too.
+    if (!JpegStructureSound(static_cast<const uint8_t*>(data), size, &why)) {
+        *error = "malformed JPEG: " + why;
+        return false;
+    }
     if (!StbJpegInfo(static_cast<const uint8_t*>(data), static_cast<int>(size), &w, &h, &comp, &why)) {
         *error = "unreadable JPEG header: " + why;
         return false;
     }
     if (w <= 0 || h <= 0 || uint32_t(w) > kMaxImageSide || uint32_t(h) > kMaxImageSide) {
         *error = "JPEG image too large";
-        return false;
-    }
-    if (!JpegStructureSound(static_cast<const uint8_t*>(data), size, &why)) {
-        *error = "malformed JPEG: " + why;
         return false;
     }
     std::vector<uint8_t> rgba;

@@ -82,8 +82,8 @@ size_t FindSegment(const std::string& jpeg, unsigned char marker) {
     return std::string::npos;
 }
 
-TEST(Jpeg, RefusesScansOfUndefinedHuffmanTables) {
-    // The system's stb_image would decode with tables from uninitialised memory.
+TEST(Jpeg, RefusesWhatTheSystemDecoderMishandles) {
+    // A scan of an undefined table: stb 2.27 would decode with uninitialised tables.
     for (const char* name : {"baseline.jpg", "progressive.jpg"}) {
         std::string bytes = ReadData(name);
         size_t sos = FindSegment(bytes, 0xDA);
@@ -94,6 +94,14 @@ TEST(Jpeg, RefusesScansOfUndefinedHuffmanTables) {
         std::string error;
         EXPECT_FALSE(gfx::DecodeJpeg(bad.data(), bad.size(), &image, &error)) << name;
         EXPECT_NE(error.find("undefined Huffman table"), std::string::npos) << error;
+        // A table of more than 256 codes: stb 2.27's header reader would write past its
+        // tables (the sanitizers of this build stop the test if it gets there).
+        std::string big = bytes;
+        size_t dht = FindSegment(bytes, 0xC4);
+        ASSERT_NE(dht, std::string::npos);
+        big[dht + 5 + 14] = big[dht + 5 + 15] = char(0xFF);
+        EXPECT_FALSE(gfx::DecodeJpeg(big.data(), big.size(), &image, &error)) << name;
+        EXPECT_NE(error.find("DHT"), std::string::npos) << error;
         // Junk between segments is refused too, rather than searched through.
         std::string junk = bytes;
         junk.insert(FindSegment(bytes, 0xDB), "junk");
