@@ -505,6 +505,32 @@ TEST(MeshClone, ConvertsBetweenTheFormatsInUse) {
     EXPECT_EQ(gfx::CloneMeshFvf(cube, 0x2002 | 0x4000, false, &bad), D3DERR_INVALIDCALL);  // reserved bits
 }
 
+TEST(XFileReader, BinaryTemplatesReadLikeText) {
+    // A file's own templates (with a restriction and a GUID) in both encodings.
+    gfx::XFile text, binary;
+    std::string error;
+    const std::string t = ReadData("templates.x"), b = ReadData("templates_bin.x");
+    ASSERT_TRUE(gfx::ParseXFile(t.data(), t.size(), &text, &error)) << error;
+    ASSERT_TRUE(gfx::ParseXFile(b.data(), b.size(), &binary, &error)) << error;
+    ASSERT_EQ(text.objects.size(), 2u);
+    ASSERT_EQ(binary.objects.size(), text.objects.size());
+    for (size_t i = 0; i < text.objects.size(); ++i) {
+        const gfx::XObject &x = text.objects[i], &y = binary.objects[i];
+        EXPECT_EQ(x.templateName, y.templateName);
+        EXPECT_EQ(x.name, y.name);
+        ASSERT_EQ(x.values.size(), y.values.size());
+        for (size_t v = 0; v < x.values.size(); ++v) {
+            EXPECT_EQ(x.values[v].kind, y.values[v].kind);
+            EXPECT_EQ(x.values[v].integer, y.values[v].integer);
+        }
+        ASSERT_EQ(x.children.size(), y.children.size());
+    }
+    // R { 1; { named } }: a reference to the Pair object.
+    ASSERT_EQ(binary.objects[1].children.size(), 1u);
+    EXPECT_TRUE(binary.objects[1].children[0].reference);
+    EXPECT_EQ(binary.objects[binary.objects[1].children[0].object].name, "named");
+}
+
 TEST(XFileReader, KeepsValuesInTemplateOrder) {
     const char text[] = "xof 0303txt 0032\n"
                         "template Pair { DWORD n; array SWORD v[n][2]; STRING s; }\n"

@@ -121,6 +121,7 @@ def quadrants(width, height):
 
 if __name__ == "__main__":
     convert_x("cube.x", "cube_bin.x")
+    convert_x("templates.x", "templates_bin.x")
     write_ppm("/tmp/quad_baseline.ppm", 40, 24, quadrants(40, 24))
     subprocess.check_call(["convert", "/tmp/quad_baseline.ppm", "-quality", "95", "-interlace", "none",
                            "-sampling-factor", "1x1", "baseline.jpg"])
