@@ -335,6 +335,22 @@ TEST_F(DeviceSceneTest, MeshResourcesOfEachKind) {
     }
 }
 
+TEST_F(DeviceSceneTest, AMeshNodeKeepsItsMeshWhenTheNextResourceIsNoMesh) {
+    MeshNode node;
+    EXPECT_EQ(node.primitiveType, D3DPT_TRIANGLESTRIP);
+    ASSERT_EQ(node.LoadMesh(900), S_OK);
+    EXPECT_EQ(node.primitiveType, D3DPT_TRIANGLELIST);
+    IDirect3DVertexBuffer8* cube = node.vertexBuffer.buffer();
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(node.indexBuffer.triangleCount(), 12u);
+
+    EXPECT_EQ(node.LoadMesh(902), E_FAIL);
+    EXPECT_EQ(node.vertexBuffer.buffer(), cube);
+    ASSERT_EQ(node.LoadMesh(kSailMeshResource), S_OK);
+    EXPECT_EQ(node.indexBuffer.triangleCount(), 150u);
+    EXPECT_NE(node.vertexBuffer.buffer(), cube);
+}
+
 TEST_F(DeviceSceneTest, TheYachtsXMeshesLoadWithThirtyTwoByteVertices) {
     for (int id : {kSailMeshResource, kHullMeshResource}) {
         MeshBuffers mesh;

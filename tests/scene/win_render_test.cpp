@@ -17,6 +17,7 @@
 #include "ocean/animation.h"
 #include "ocean/win_direct3d_buffers.h"
 #include "scene/win_device_scene.h"
+#include "scene/win_resources.h"
 
 namespace {
 
@@ -389,6 +390,33 @@ TEST_F(RenderTest, TheMeshShaderLightsBetweenTheBaseLevelAndFull) {
         for (int shift : {0, 8, 16}) EXPECT_NEAR(Channel(pixel, shift), c.expected, 2) << std::hex << pixel;
     }
     white->Release();
+}
+
+TEST_F(RenderTest, TexturesFromImageResources) {
+    IDirect3DTexture8* texture = nullptr;
+    EXPECT_EQ(CreateTextureFromResource(4242, &texture), E_FAIL);  // no such resource
+    EXPECT_EQ(texture, nullptr);
+
+    ASSERT_EQ(CreateTextureFromResource(kYachtTextureResource, &texture), S_OK);
+    ASSERT_NE(texture, nullptr);
+    D3DSURFACE_DESC desc;
+    texture->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Width, 512u);
+    EXPECT_EQ(desc.Height, 512u);
+    EXPECT_EQ(desc.Pool, D3DPOOL_MANAGED);
+    EXPECT_EQ(texture->GetLevelCount(), 1u);
+
+    // Bytes that are no picture: the loader's failure, and the texture held stays.
+    IDirect3DTexture8* held = texture;
+    EXPECT_TRUE(FAILED(CreateTextureFromResource(902, &texture)));
+    EXPECT_EQ(texture, held);
+    // A missing resource leaves the texture held, which counts as success.
+    EXPECT_EQ(CreateTextureFromResource(4242, &texture), S_OK);
+    EXPECT_EQ(texture, held);
+    // A new picture replaces it.
+    EXPECT_EQ(CreateTextureFromResource(kFirstSkyFaceResource + 2, &texture), S_OK);
+    EXPECT_NE(texture, nullptr);
+    texture->Release();
 }
 
 TEST_F(RenderTest, ALaterFrameDiffers) {
