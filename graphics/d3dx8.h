@@ -128,6 +128,7 @@ typedef struct _D3DXIMAGE_INFO {
 //   Filter / MipFilter: D3DX_FILTER_* or D3DX_DEFAULT (TRIANGLE / BOX).
 //   ColorKey: source pixels of exactly this ARGB value become transparent black; 0: none.
 //   pSrcInfo (may be null) receives the file's description; pPalette is not used.
+//   Pool: a D3DPOOL_DEFAULT texture is filled through a system-memory copy.
 // On failure *ppTexture is left as it was and nothing is created.
 HRESULT WINAPI D3DXCreateTextureFromFileInMemoryEx(LPDIRECT3DDEVICE8 pDevice, LPCVOID pSrcData, UINT SrcDataSize,
                                                    UINT Width, UINT Height, UINT MipLevels, DWORD Usage,

@@ -188,17 +188,29 @@ HRESULT WINAPI D3DXCreateTextureFromFileInMemoryEx(LPDIRECT3DDEVICE8 pDevice, LP
     IDirect3DTexture8* texture = nullptr;
     HRESULT hr = pDevice->CreateTexture(width, height, levels, Usage, format, Pool, &texture);
     if (FAILED(hr)) return hr;
+    // Default-pool textures cannot be locked: fill a system-memory copy and upload it.
+    IDirect3DTexture8* staging = texture;
+    if (Pool == D3DPOOL_DEFAULT) {
+        staging = nullptr;
+        hr = pDevice->CreateTexture(width, height, texture->GetLevelCount(), 0, format, D3DPOOL_SYSTEMMEM, &staging);
+        if (FAILED(hr)) {
+            texture->Release();
+            return hr;
+        }
+    }
     IDirect3DSurface8* top = nullptr;
-    hr = texture->GetSurfaceLevel(0, &top);
+    hr = staging->GetSurfaceLevel(0, &top);
     if (SUCCEEDED(hr)) {
         hr = gfx::WriteSurface(top, nullptr, image, filter);
         top->Release();
     }
-    if (SUCCEEDED(hr) && levels > 1 && (mipFilter & 0xFF) != D3DX_FILTER_NONE) {
-        hr = gfx::FilterChain(0, levels, mipFilter, [&](UINT i, IDirect3DSurface8** s) {
-            return texture->GetSurfaceLevel(i, s);
+    if (SUCCEEDED(hr) && staging->GetLevelCount() > 1 && (mipFilter & 0xFF) != D3DX_FILTER_NONE) {
+        hr = gfx::FilterChain(0, staging->GetLevelCount(), mipFilter, [&](UINT i, IDirect3DSurface8** s) {
+            return staging->GetSurfaceLevel(i, s);
         });
     }
+    if (SUCCEEDED(hr) && staging != texture) hr = pDevice->UpdateTexture(staging, texture);
+    if (staging != texture) staging->Release();
     if (FAILED(hr)) {
         texture->Release();
         return hr;

@@ -115,6 +115,33 @@ TEST_F(TextureTest, FormatsSizesAndColourKeyAsAsked) {
     EXPECT_GT(cleared, 0u);
 }
 
+TEST_F(TextureTest, DefaultPoolTextureIsFilledThroughACopy) {
+    std::string bytes = ReadData("baseline.jpg");
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device_, bytes.data(), UINT(bytes.size()), D3DX_DEFAULT, D3DX_DEFAULT,
+                                                  1, 0, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, D3DX_FILTER_NONE,
+                                                  D3DX_FILTER_NONE, 0, nullptr, nullptr, &texture),
+              S_OK);
+    D3DSURFACE_DESC desc;
+    texture->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Pool, D3DPOOL_DEFAULT);
+    // Default-pool textures cannot be locked: read it back through a system-memory copy.
+    IDirect3DTexture8* back = nullptr;
+    ASSERT_TRUE(SUCCEEDED(device_->CreateTexture(desc.Width, desc.Height, 1, 0, desc.Format, D3DPOOL_SYSTEMMEM, &back)));
+    IDirect3DSurface8 *from = nullptr, *to = nullptr;
+    texture->GetSurfaceLevel(0, &from);
+    back->GetSurfaceLevel(0, &to);
+    ASSERT_TRUE(SUCCEEDED(device_->CopyRects(from, nullptr, 0, to, nullptr)));
+    gfx::Image decoded;
+    std::string error;
+    ASSERT_TRUE(gfx::DecodeJpeg(bytes.data(), bytes.size(), &decoded, &error));
+    EXPECT_EQ(ReadLevel(to).pixels, decoded.pixels);
+    from->Release();
+    to->Release();
+    back->Release();
+    texture->Release();
+}
+
 TEST_F(TextureTest, UndecodableDataMakesNoTexture) {
     std::string bytes = ReadData("progressive.jpg");
     IDirect3DTexture8* const sentinel = reinterpret_cast<IDirect3DTexture8*>(0x1234);
