@@ -1,6 +1,6 @@
 #include "scene/win_device_scene.h"
 
-#include <cstddef>
+#include <exception>
 
 #include "graphics/crt_random.h"
 #include "ocean/animation.h"
@@ -11,8 +11,8 @@ DeviceScene::DeviceScene() {
 }
 
 DeviceScene::~DeviceScene() {
-    // The nodes drop their buffers with the device objects of this scene; nothing may
-    // keep reading a scene that is gone.
+    // The members release their device objects as they go; no scene code may read this
+    // scene afterwards.
     drawList.clear();
     if (CurrentScene() == this) ClearCurrentScene();
 }
@@ -27,7 +27,11 @@ void DeviceScene::Restore(const RestoreParameters& parameters) {
     // Every sea starts from the generator seeded with 0, so the two halves of a spanned
     // picture (two units, two seas) show the same water, and a reset one looks the same.
     crt::srand(0);
-    ocean = CreateOceanSurface(parameters.waterQuality, parameters.windStrength);
+    try {
+        ocean = CreateOceanSurface(parameters.waterQuality, parameters.windStrength);
+    } catch (const std::exception&) {
+        ocean.reset();  // no memory for the grid: the picture goes without water
+    }
     if (ocean) ocean->ApplyWaterMaterial();
 
     hullNode.LoadTexture(kYachtTextureResource);
