@@ -7,6 +7,10 @@
 # DISPLAY_NUMBER (default 15): an X server already running there is used,
 # otherwise the script starts Xvfb 1024x768x24 on it and stops it at the end.
 # WINEPREFIX defaults to build/wineprefix of this tree; it is created when missing.
+# Other Wine programs running in the same prefix at the same time (on any X
+# display) share its foreground window: one of them coming up deactivates the
+# full-screen saver, which then ends as it should. Give a concurrent run a
+# prefix of its own.
 # Screenshots and logs stay in $E2E_OUT (default: a new directory under /tmp).
 # Ends with "N passed, N failed"; the exit code is 0 only when nothing failed.
 set -u
@@ -136,6 +140,7 @@ check "/s window is a top-most popup" \
 sleep 1
 check "/s hides the cursor" "$([ "$(wintool cursor)" = hidden ]; echo $?)"
 shot s-running
+check "/s still runs before any input" "$(alive; echo $?)"
 xdotool key space
 wait_for_exit 15
 check "/s ends on a key press" $?
@@ -195,6 +200,7 @@ box1=$(white_box s-nod3d-1); box2=$(white_box s-nod3d-2)
 check "/s without Direct3D shows a 300x150 message box" \
     "$([[ $box1 == 298x148+* || $box1 == 300x150+* ]]; echo $?)" "$box1"
 check "/s without Direct3D: the box drifts" "$([ "${box1#*+}" != "${box2#*+}" ]; echo $?)" "$box1 then $box2"
+check "/s without Direct3D still runs before any input" "$(alive; echo $?)"
 xdotool key space
 wait_for_exit 15
 check "/s without Direct3D still ends on a key press" $?
