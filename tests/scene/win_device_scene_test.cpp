@@ -377,6 +377,28 @@ TEST_F(DeviceSceneTest, TheYachtsXMeshesLoadWithThirtyTwoByteVertices) {
     EXPECT_EQ(sail.triangleCount, 150u);
 }
 
+TEST_F(DeviceSceneTest, CD3DMeshKeepsTheMaterialsWithAmbientAsDiffuse) {
+    CD3DMesh mesh("CD3DFile_Mesh");
+    EXPECT_STREQ(mesh.name, "CD3DFile_Mesh");
+    EXPECT_EQ(mesh.CreateFromResource(device, 901), E_FAIL);  // empty resource
+    EXPECT_TRUE(FAILED(mesh.CreateFromResource(device, 902)));  // no X data
+    EXPECT_EQ(mesh.systemMemoryMesh, nullptr);
+
+    ASSERT_EQ(mesh.CreateFromResource(device, kSailMeshResource), S_OK);
+    ASSERT_NE(mesh.systemMemoryMesh, nullptr);
+    EXPECT_EQ(mesh.deviceMesh, nullptr);
+    ASSERT_EQ(mesh.materialCount, 1u);
+    const D3DMATERIAL8& m = mesh.materials[0];
+    EXPECT_EQ(0, std::memcmp(&m.Ambient, &m.Diffuse, sizeof(m.Diffuse)));
+    EXPECT_EQ(mesh.systemMemoryMesh->GetNumFaces(), 150u);
+
+    ASSERT_EQ(mesh.SetVertexFormat(device, kMeshVertexFvf), S_OK);
+    EXPECT_EQ(mesh.systemMemoryMesh->GetFVF(), kMeshVertexFvf);
+    mesh.Destroy();
+    EXPECT_EQ(mesh.systemMemoryMesh, nullptr);
+    EXPECT_EQ(mesh.materialCount, 0u);
+}
+
 TEST_F(DeviceSceneTest, FindMediaFileTriesThePathThenTheBareName) {
     char path[MAX_PATH];
     EXPECT_EQ(FindMediaFile(nullptr, "x"), E_INVALIDARG);
