@@ -119,6 +119,23 @@ TEST_F(AppTest, CancelRestoresEveryTabAndTheReverseOrder) {
     EXPECT_EQ(app->reverseOrder, 0u);
 }
 
+TEST_F(AppTest, SingleScreenShowsOnlyThePreferredAdaptersPage) {
+    AdapterRecord* software = AddAdapter("Solo Software", {Mode640});
+    software->hasHardwareType = software->hardwareUsable = false;
+    AdapterRecord* hardware = AddAdapter("Con Hardware", {Mode800});
+    app->options.singleScreen = true;
+    Script script;
+    script.Then([](HWND dialog) {
+        EXPECT_EQ(GetDlgItem(dialog, IDC_MONITOR_TABS), nullptr);  // dialog 200 despite two adapters
+        EXPECT_EQ(Script::ItemText(dialog, IDC_ADAPTER_NAME), "Con Hardware");
+        Script::Check(dialog, IDC_DISABLE_HARDWARE, true);
+    });
+    script.Then([](HWND dialog) { Script::Click(dialog, IDOK); });
+    script.Run([&] { app->OpenScreenSettingsDialog(nullptr); });
+    EXPECT_TRUE(hardware->disableHardware);
+    EXPECT_FALSE(software->disableHardware);
+}
+
 TEST_F(AppTest, HelpButtonExplainsTheSelectedMonitor) {
     AdapterRecord* hardwareOnly = AddAdapter("Solo Hardware", {Mode640});
     hardwareOnly->hasSoftwareType = hardwareOnly->softwareUsable = false;
