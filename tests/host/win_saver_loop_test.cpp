@@ -186,6 +186,7 @@ TEST_F(LoopTest, InErrorModeTheLoopShowsTheMessageAndStillEndsOnAKey) {
     ASSERT_EQ(rig.Open(FullScreen), ResultOk);
     rig.saver.SetErrorState(ResultDirect3DUnavailable);
     rig.saver.messageText = "Direct3D manca";
+    rig.saver.ignoreDeactivation = true;
     // Once the drifting box has been painted, a key press.
     rig.saver.onPaint = [&](HWND window) {
         if (rig.saver.errorText[0]) PostMessageA(window, WM_KEYDOWN, VK_SPACE, 0);

@@ -52,6 +52,10 @@ public:
     std::function<void(HWND)> onPaint;
     // A message that makes HandleWindowMessage throw.
     UINT throwingMessage = 0;
+    // Other Wine programs sharing the prefix (tests run side by side) take the
+    // foreground now and then; a test whose full-screen loop must end only on
+    // its own input drops the deactivation this brings.
+    bool ignoreDeactivation = false;
 
     ResultCode StartScene() override { return Note("StartScene", startSceneResult); }
     ResultCode CreateDeviceResources() override { return Note("CreateDeviceResources", createResult); }
@@ -77,6 +81,7 @@ public:
     }
     LRESULT HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
         if (throwingMessage && message == throwingMessage) throw std::runtime_error("test");
+        if (ignoreDeactivation && message == WM_ACTIVATEAPP && !wParam) return 0;
         return CD3DScreensaver::HandleWindowMessage(window, message, wParam, lParam);
     }
 
