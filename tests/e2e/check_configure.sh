@@ -13,7 +13,7 @@ source "$(dirname "$0")/lib.sh"
 open_dialog() {  # open_dialog LOG ARGS...: starts the saver, sets `dialog`
     start_saver "$@"
     dialog=$(probe wait "Velmaris Screensaver" 20)
-    probe front "$dialog" 10 >/dev/null  # keys go to the focus; it must be there first
+    point_at_dialog "$dialog"
 }
 # Focus a trackbar by clicking its thumb's row at the left end, then KEY.
 trackbar_key() {  # trackbar_key ID KEY
@@ -104,7 +104,7 @@ for main in Escape Return; do
     read -r x y < <(control_centre "$dialog" 1007)
     click_at "$x" "$y"
     sound=$(probe wait "Impostazioni Suono" 10)
-    probe front "$sound" 10 >/dev/null
+    point_at_dialog "$sound"
     check "\"Impostazioni &Suono...\" opens \"Impostazioni Suono\" ($main)" "$([ -n "$sound" ]; echo $?)"
     vol_id=$(probe controls "$sound" | awk -F'\t' '$2 == "msctls_trackbar32" { print $1, $4 }' |
         while read -r id style; do [ $((style & 2)) -ne 0 ] && { echo "$id"; break; }; done)  # TBS_VERT

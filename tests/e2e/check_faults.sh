@@ -31,7 +31,7 @@ run_test_window() {  # run_test_window LOG
 export WINEDLLOVERRIDES="$BASE_OVERRIDES;d3d8=d"
 start_saver c-nod3d /c
 box=$(probe wait Ocean 20)
-probe front "$box" 10 >/dev/null
+point_at_dialog "$box"
 probe controls "$box" >"$OUT/c-nod3d.tsv"
 check "/c without Direct3D shows a message box" "$([ -n "$box" ]; echo $?)"
 check "the box says message 2101" "$(grep -qF "$message_2101" "$OUT/c-nod3d.tsv"; echo $?)" \
@@ -82,7 +82,7 @@ probe regopen "$KEY_SUB" >/dev/null
 check "the settings key is made unopenable" "$([ $? -ne 0 ]; echo $?)"
 start_saver c-nokey /c
 dialog=$(probe wait "Velmaris Screensaver" 20)
-probe front "$dialog" 10 >/dev/null
+point_at_dialog "$dialog"
 check "/c with the key unopenable opens the dialog, no message" \
     "$([ -n "$dialog" ] && [ -z "$(probe windows '#32770' | awk -F'\t' '$3 == "Ocean"')" ]; echo $?)"
 check "the dialog shows the first values" \
@@ -109,7 +109,7 @@ while IFS='|' read -r quality speed wind volume balance mute shown stored; do
     case_name="quality $quality speed $speed wind $wind volume $volume balance $balance mute $mute"
     start_saver c-range /c
     dialog=$(probe wait "Velmaris Screensaver" 20)
-    probe front "$dialog" 10 >/dev/null
+    point_at_dialog "$dialog"
     check "$case_name: trackbars at $shown" \
         "$(is "$(probe tbpos "$dialog" 1018) $(probe tbpos "$dialog" 1020) $(probe tbpos "$dialog" 1021)" "$shown")"
     got="$(reg_dword "Dozorid Sound") $(reg_dword "Sound Balance")"

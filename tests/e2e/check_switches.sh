@@ -29,7 +29,7 @@ outcome() {
         sleep 0.25
     done
     case $kind in
-        configure) probe front "$(probe wait "Velmaris Screensaver" 5)" 10 >/dev/null; xdotool key Escape ;;
+        configure) point_at_dialog "$(probe wait "Velmaris Screensaver" 5)"; xdotool key Escape ;;
         fullscreen) sleep 0.5; xdotool key space ;;
         window) xdotool key space
                 sleep 0.5
@@ -87,7 +87,7 @@ for _ in $(seq 40); do [ -s "$owner_log" ] && break; sleep 0.25; done
 owner=$(tr -d '\r' <"$owner_log" | head -n 1)
 start_saver c-owner "/c:$owner"
 dialog=$(probe wait "Velmaris Screensaver" 15)
-probe front "$dialog" 10 >/dev/null
+point_at_dialog "$dialog"
 line=$(probe windows '#32770' | awk -F'\t' -v h="$dialog" '$1 == h')
 check "/c:HANDLE dialog is owned by that window" "$(is "$(echo "$line" | cut -f2)" "$owner")" "$line, owner $owner"
 xdotool key Escape

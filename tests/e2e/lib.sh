@@ -73,6 +73,15 @@ saver_window_count() { probe windows D3DSaverWndClass | wc -l; }
 
 # Screen positions: centre of control ID in dialog HANDLE (from "controls").
 control_centre() { probe controls "$1" | awk -F'\t' -v id="$2" '$1 == id { print $6; exit }' | tr , ' '; }
+# Keys go to the window under the pointer (Xvfb without a window manager keeps the
+# input focus at PointerRoot): put the pointer on dialog HANDLE and wait until it
+# is in front, before keys are sent to it.
+point_at_dialog() {
+    local l t r b
+    IFS=, read -r l t r b < <(probe windows '#32770' | awk -F'\t' -v h="$1" '$1 == h { print $4 }')
+    [ -n "${b:-}" ] && xdotool mousemove $(((l + r) / 2)) $(((t + b) / 2))
+    probe front "$1" 10 >/dev/null
+}
 click_at() { xdotool mousemove "$1" "$2" click 1; }
 presents() { grep -c 'd3d8_device_Present' "$1" 2>/dev/null || true; }
 shot() { xwd -root -silent | convert xwd:- "$OUT/$1.png" 2>/dev/null; }
