@@ -13,6 +13,10 @@
 #error "graphics/d3dx8.h is for Windows code; platform-free code uses the core headers"
 #endif
 
+#if defined(__D3DX9_H__) || defined(__D3DX9MATH_H__) || defined(__D3DX9CORE_H__) || defined(__D3DX9MESH_H__)
+#error "graphics/d3dx8.h and the D3DX9 headers declare the same names differently"
+#endif
+
 #include <windows.h>
 #include <d3d8.h>
 
