@@ -26,6 +26,9 @@
  *   e2e_probe popup SECONDS          opens a window of its own, prints its handle and
  *                                    brings it to the front for SECONDS, as another
  *                                    program would; then destroys it
+ *   e2e_probe d3dloop SECONDS        a bare Direct3D 8 program for comparison with the
+ *                                    saver's long run: a 600 x 400 window cleared and
+ *                                    presented every 10 ms, as the saver's loop paces
  *   e2e_probe reglink SUBKEY         makes HKCU\SUBKEY a volatile link to a key that
  *                                    cannot exist, so opening or creating it fails
  *   e2e_probe regunlink SUBKEY       removes that link
@@ -34,6 +37,7 @@
  * Handles are decimal. */
 #include <windows.h>
 #include <commctrl.h>
+#include <d3d8.h>
 #include <psapi.h>
 #include <winternl.h>
 
@@ -270,6 +274,56 @@ static int Popup(int seconds) {
     return 0;
 }
 
+typedef IDirect3D8*(WINAPI* CreateFunction)(UINT);
+
+static int D3dLoop(int seconds) {
+    HMODULE library = LoadLibraryA("d3d8.dll");
+    CreateFunction create = library ? (CreateFunction)(void*)GetProcAddress(library, "Direct3DCreate8") : NULL;
+    IDirect3D8* direct3D = create ? create(D3D_SDK_VERSION) : NULL;
+    WNDCLASSA windowClass;
+    D3DPRESENT_PARAMETERS parameters;
+    IDirect3DDevice8* device = NULL;
+    HWND window;
+    DWORD start;
+    unsigned frames = 0;
+    if (!direct3D) return 1;
+    memset(&windowClass, 0, sizeof(windowClass));
+    windowClass.lpfnWndProc = PopupProc;
+    windowClass.hInstance = GetModuleHandleA(NULL);
+    windowClass.lpszClassName = "E2eProbeDirect3D";
+    RegisterClassA(&windowClass);
+    window = CreateWindowExA(0, "E2eProbeDirect3D", "e2e d3d", WS_POPUP | WS_VISIBLE, 50, 50, 600, 400, NULL, NULL,
+                             windowClass.hInstance, NULL);
+    memset(&parameters, 0, sizeof(parameters));
+    parameters.Windowed = TRUE;
+    parameters.SwapEffect = D3DSWAPEFFECT_COPY_VSYNC;
+    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+    parameters.EnableAutoDepthStencil = TRUE;
+    parameters.AutoDepthStencilFormat = D3DFMT_D16;
+    if (!window || FAILED(IDirect3D8_CreateDevice(direct3D, D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
+                                                  D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device))) {
+        IDirect3D8_Release(direct3D);
+        return 1;
+    }
+    start = GetTickCount();
+    while (GetTickCount() - start < (DWORD)seconds * 1000) {
+        MSG message;
+        while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        Sleep(10);
+        IDirect3DDevice8_Clear(device, 0, NULL, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(0, 0, frames & 255),
+                               1.0f, 0);
+        IDirect3DDevice8_BeginScene(device);
+        IDirect3DDevice8_EndScene(device);
+        IDirect3DDevice8_Present(device, NULL, NULL, NULL, NULL);
+        ++frames;
+    }
+    IDirect3DDevice8_Release(device);
+    IDirect3D8_Release(direct3D);
+    DestroyWindow(window);
+    printf("frames %u\n", frames);
+    return 0;
+}
+
 static int RegLink(const char* subkey) {
     /* A target below a root that does not exist: following the link always fails. */
     static const WCHAR target[] = L"\\Registry\\NoSuchRoot\\Velmaris";
@@ -355,12 +409,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (strcmp(command, "popup") == 0 && argc >= 3) return Popup(atoi(argv[2]));
+    if (strcmp(command, "d3dloop") == 0 && argc >= 3) return D3dLoop(atoi(argv[2]));
     if (strcmp(command, "reglink") == 0 && argc >= 3) return RegLink(argv[2]);
     if (strcmp(command, "regunlink") == 0 && argc >= 3) return RegUnlink(argv[2]);
     if (strcmp(command, "regopen") == 0 && argc >= 3) return RegOpen(argv[2]);
     fprintf(stderr,
             "usage: e2e_probe wait TITLE SECONDS | windows CLASS | children HANDLE | front HANDLE SECONDS | close HANDLE | gone HANDLE SECONDS | controls HANDLE [W H] | tbpos HANDLE ID |\n"
-            "       tbrange HANDLE ID | proc HANDLE | screensaver | popup SECONDS | reglink SUBKEY | regunlink SUBKEY |\n"
+            "       tbrange HANDLE ID | proc HANDLE | screensaver | popup SECONDS | d3dloop SECONDS | reglink SUBKEY | regunlink SUBKEY |\n"
             "       regopen SUBKEY\n");
     return 2;
 }

@@ -11,7 +11,7 @@
 # table, the Linux process's RssAnon and VmRSS (kB).
 # The last lines say the growth from the first sample to the last and how it ended.
 set -u
-SCR=$1 PROBE=$2 MINUTES=$3 OUT=$4
+SCR=$(realpath "$1") PROBE=$2 MINUTES=$3 OUT=$4
 mkdir -p "$OUT"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [ "${SOAK_SOUND:-0}" = 1 ]; then
@@ -29,9 +29,12 @@ for _ in $(seq 120); do
     sleep 0.5
 done
 [ -n "$window" ] || { echo "no saver window"; exit 1; }
-linux_pid() { pgrep -f -- "$(basename "$SCR")" | while read -r p; do
-    tr '\0' ' ' <"/proc/$p/cmdline" | grep -q '/t' && ! tr '\0' ' ' <"/proc/$p/cmdline" | grep -q '^timeout' &&
-        echo "$p"; done | tail -n 1; }
+linux_pid() {  # the process Wine names after the saver file
+    local p
+    for p in $(pgrep -f -- "$(basename "$SCR")"); do
+        [ "$(tr '\0' '\n' <"/proc/$p/cmdline" 2>/dev/null | head -n 1)" = "$SCR" ] && echo "$p"
+    done | tail -n 1
+}
 printf 'minute\tpagefile\tworking\thandles\trss_anon_kb\tvm_rss_kb\n' >"$OUT/samples.tsv"
 start=$(date +%s)
 for minute in $(seq 0 "$MINUTES"); do
