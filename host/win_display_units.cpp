@@ -126,19 +126,7 @@ ResultCode CD3DScreensaver::SetUpUnits() {
     }
 
     if (!errorMode) {
-        for (int u = 0; u < unitCount; ++u) {
-            MakeUnitCurrent(u);
-            if (FAILED(CreateDeviceResources())) {
-                SetErrorState(ResultSceneSetupFailed);
-                continue;
-            }
-            units[u].deviceResourcesCreated = true;
-            if (FAILED(AcquireVolatileResources())) {
-                SetErrorState(ResultSceneSetupFailed);
-            } else {
-                units[u].volatileResourcesHeld = true;
-            }
-        }
+        for (int u = 0; u < unitCount; ++u) CreateUnitResources(u);
         DescribeDevices();
     }
 
@@ -305,24 +293,41 @@ void CD3DScreensaver::MakeUnitCurrent(int unitIndex) {
     SelectUnit(unitIndex);
 }
 
-void CD3DScreensaver::ReleaseUnits() {
-    for (int u = 0; u < unitCount; ++u) {
-        MakeUnitCurrent(u);
-        DisplayUnit& unit = units[u];
-        if (unit.volatileResourcesHeld) {
-            ReleaseVolatileResources();
-            unit.volatileResourcesHeld = false;
-        }
-        if (unit.deviceResourcesCreated) {
-            DestroyDeviceResources();
-            unit.deviceResourcesCreated = false;
-        }
-        if (unit.device) {
-            unit.device->Release();
-            unit.device = nullptr;
-        }
-        currentDevice = nullptr;
+void CD3DScreensaver::CreateUnitResources(int unitIndex) {
+    MakeUnitCurrent(unitIndex);
+    DisplayUnit& unit = units[unitIndex];
+    if (FAILED(CreateDeviceResources())) {
+        SetErrorState(ResultSceneSetupFailed);
+        return;
     }
+    unit.deviceResourcesCreated = true;
+    if (FAILED(AcquireVolatileResources())) {
+        SetErrorState(ResultSceneSetupFailed);
+        return;
+    }
+    unit.volatileResourcesHeld = true;
+}
+
+void CD3DScreensaver::ReleaseUnitDevice(int unitIndex) {
+    MakeUnitCurrent(unitIndex);
+    DisplayUnit& unit = units[unitIndex];
+    if (unit.volatileResourcesHeld) {
+        ReleaseVolatileResources();
+        unit.volatileResourcesHeld = false;
+    }
+    if (unit.deviceResourcesCreated) {
+        DestroyDeviceResources();
+        unit.deviceResourcesCreated = false;
+    }
+    if (unit.device) {
+        unit.device->Release();
+        unit.device = nullptr;
+    }
+    currentDevice = nullptr;
+}
+
+void CD3DScreensaver::ReleaseUnits() {
+    for (int u = 0; u < unitCount; ++u) ReleaseUnitDevice(u);
     unitCount = 0;
     if (direct3D) {
         direct3D->Release();

@@ -73,23 +73,7 @@ void CD3DScreensaver::RunPasswordFlow() {
     }
     // The system's dialog needs the screen: give up every device, keep the
     // Direct3D object and the unit table for the way back.
-    for (int i = 0; i < unitCount; ++i) {
-        DisplayUnit& unit = units[i];
-        MakeUnitCurrent(i);
-        if (unit.volatileResourcesHeld) {
-            ReleaseVolatileResources();
-            unit.volatileResourcesHeld = false;
-        }
-        if (unit.deviceResourcesCreated) {
-            DestroyDeviceResources();
-            unit.deviceResourcesCreated = false;
-        }
-        if (unit.device) {
-            unit.device->Release();
-            unit.device = nullptr;
-        }
-        currentDevice = nullptr;
-    }
+    for (int i = 0; i < unitCount; ++i) ReleaseUnitDevice(i);
     for (int i = 0; i < adapterCount; ++i) {
         if (!adapters[i] || !adapters[i]->window) continue;
         ShowWindow(adapters[i]->window, SW_RESTORE);
@@ -121,17 +105,7 @@ void CD3DScreensaver::RunPasswordFlow() {
             SetErrorState(ResultDeviceCreationFailed);
             continue;
         }
-        MakeUnitCurrent(i);
-        if (FAILED(CreateDeviceResources())) {
-            SetErrorState(ResultSceneSetupFailed);
-            continue;
-        }
-        unit.deviceResourcesCreated = true;
-        if (FAILED(AcquireVolatileResources())) {
-            SetErrorState(ResultSceneSetupFailed);
-            continue;
-        }
-        unit.volatileResourcesHeld = true;
+        CreateUnitResources(i);
     }
 }
 

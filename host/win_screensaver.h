@@ -161,6 +161,10 @@ protected:
                                      D3DFORMAT* depthFormat);
     bool StepDownMode(DeviceRecord* device);
     void MakeUnitCurrent(int unitIndex);
+    // Lets the application create a unit's resources; a refusal becomes the error state.
+    void CreateUnitResources(int unitIndex);
+    // Gives back one unit's application resources and its device; the unit stays.
+    void ReleaseUnitDevice(int unitIndex);
     void ReleaseUnits();
 
     // Windows and loop.

@@ -54,6 +54,19 @@ start_wine() {
   sleep 0.5
 }
 
+# Runs the test programs (not the saver itself) inside a Wine virtual desktop. Without
+# a window manager Wine waits about two seconds whenever a visible window is destroyed,
+# and a window covering the whole Xvfb screen can make a later one fail with an X
+# error; inside a desktop window neither happens.
+desktop_for_test_programs() {
+  local reg="$BUILD/test-desktop.reg" exe
+  printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\n"Tests"="1024x768"\n' >"$reg"
+  for exe in $(find "$@" -name '*_tests.exe' -printf '%f\n' 2>/dev/null | sort -u); do
+    printf '\n[HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\%s\\Explorer]\n"Desktop"="Tests"\n' "$exe" >>"$reg"
+  done
+  wine regedit /S "$reg" </dev/null >/dev/null 2>&1
+}
+
 stop_wine() {
   wineserver -k </dev/null >/dev/null 2>&1 || true
 }

@@ -44,6 +44,7 @@ count "$BUILD/fuzz.test.log"
 
 start_display || exit 1
 start_wine
+desktop_for_test_programs "$BUILD/win32" "$BUILD/win64"
 trap 'stop_wine; stop_display' EXIT
 
 for arch in win32 win64; do
