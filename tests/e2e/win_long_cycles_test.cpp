@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,38 @@
 #include "tests/doubles/fake_dsound.h"
 #include "tests/doubles/fake_monitors.h"
 #include "tests/doubles/recording_device_scene.h"
+
+// Bytes the program's C++ code holds right now: every operator new of this test
+// program is counted, the saver's code among them.
+namespace {
+long long heldBytes = 0;
+constexpr size_t kHeader = 16;  // keeps the caller's block aligned as new's own
+}  // namespace
+
+namespace {
+// Out of line and through integers, so that the compiler does not pair these with
+// the replaced operators' callers.
+__attribute__((noinline)) void* CountedAllocate(size_t size) {
+    const uintptr_t block = reinterpret_cast<uintptr_t>(std::malloc(size + kHeader));
+    if (!block) throw std::bad_alloc();
+    *reinterpret_cast<size_t*>(block) = size;
+    heldBytes += static_cast<long long>(size);
+    return reinterpret_cast<void*>(block + kHeader);
+}
+__attribute__((noinline)) void CountedFree(void* pointer) {
+    if (!pointer) return;
+    const uintptr_t block = reinterpret_cast<uintptr_t>(pointer) - kHeader;
+    heldBytes -= static_cast<long long>(*reinterpret_cast<size_t*>(block));
+    std::free(reinterpret_cast<void*>(block));
+}
+}  // namespace
+
+void* operator new(size_t size) { return CountedAllocate(size); }
+void operator delete(void* pointer) noexcept { CountedFree(pointer); }
+void* operator new[](size_t size) { return operator new(size); }
+void operator delete[](void* pointer) noexcept { operator delete(pointer); }
+void operator delete(void* pointer, size_t) noexcept { operator delete(pointer); }
+void operator delete[](void* pointer, size_t) noexcept { operator delete(pointer); }
 
 namespace {
 
@@ -237,6 +271,27 @@ TEST_F(LongCyclesTest, LostAndResetDevicesGiveBackEverythingTheyTake) {
     EXPECT_EQ(fakes::LiveObjectCount(), 0) << "Direct3D objects left alive";
     EXPECT_EQ(LiveSoundObjects(), 0) << "DirectSound objects left alive";
     EXPECT_EQ(liveDefaultBuffers, 0);
+}
+
+TEST_F(LongCyclesTest, FramesKeepNoMemory) {
+    auto app = std::make_unique<CycleApp>();
+    ASSERT_NO_FATAL_FAILURE(Start(*app));
+    auto* direct3D = static_cast<fakes::FakeDirect3D8*>(app->direct3D);
+    auto frame = [&] {
+        app->RenderFrame();
+        StrictResetDevice* device = Device(*app);  // the double's own records go
+        device->draws.clear();
+        device->calls.clear();
+        device->constantWrites.clear();
+        device->transformWrites.clear();
+        direct3D->log->Clear();
+    };
+    for (int i = 0; i < 200; ++i) frame();
+    const long long before = heldBytes;
+    const int frames = CycleCount("VELMARIS_FRAMES", 3000);
+    for (int i = 0; i < frames; ++i) frame();
+    EXPECT_EQ(heldBytes, before) << frames << " frames";
+    Finish(app);
 }
 
 TEST_F(LongCyclesTest, RefusedPasswordsRebuildTheSceneAndLeaveNothingBehind) {
