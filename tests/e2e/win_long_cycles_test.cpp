@@ -144,6 +144,7 @@ BOOL WINAPI RefusePassword(HWND) {
 
 class CycleApp : public CDerudScreensaver {
 public:
+    using CD3DScreensaver::AnimateErrorBoxes;
     using CD3DScreensaver::DeleteAdapterRecords;
     using CD3DScreensaver::EndSaver;
     using CD3DScreensaver::OpenSoundChannel;
@@ -192,7 +193,7 @@ protected:
 
     // The saver as its loop starts it, full screen on the one fake monitor, the
     // surf playing on the DirectSound double.
-    void Start(CycleApp& app) {
+    void Start(CycleApp& app, bool failCreates = false) {
         std::strcpy(app.registryKeyPath, TestKeyPath);
         app.instance = GetModuleHandleA(nullptr);
         app.soundChannel.UseDirectSound(FakeDirectSoundCreate);
@@ -208,6 +209,7 @@ protected:
         direct3D->deviceFactory = [](fakes::FakeDirect3D8* parent, const fakes::CreateDeviceCall& call, int serial) {
             return static_cast<fakes::FakeDevice8*>(new StrictResetDevice(parent, call, serial));
         };
+        direct3D->failAllCreates = failCreates;
         app.direct3D = direct3D;
         ASSERT_GE(app.ScanAdapters(), 0);
         app.volume = 80;
@@ -216,6 +218,7 @@ protected:
         app.OpenSoundChannel();
         ASSERT_GE(app.StartScene(), 0);
         ASSERT_GE(app.SetUpUnits(), 0);
+        if (failCreates) return;
         ASSERT_EQ(app.unitCount, 1);
         ASSERT_FALSE(app.errorMode) << std::hex << app.errorCode;
         app.RenderFrame();
@@ -292,6 +295,18 @@ TEST_F(LongCyclesTest, FramesKeepNoMemory) {
     for (int i = 0; i < frames; ++i) frame();
     EXPECT_EQ(heldBytes, before) << frames << " frames";
     Finish(app);
+}
+
+TEST_F(LongCyclesTest, ADeviceThatCannotBeCreatedShowsTheErrorAndLeavesNothing) {
+    auto app = std::make_unique<CycleApp>();
+    ASSERT_NO_FATAL_FAILURE(Start(*app, true));
+    EXPECT_TRUE(app->errorMode);
+    EXPECT_EQ(app->errorCode, ResultDeviceCreationFailed);
+    EXPECT_EQ(app->unitCount, 0);
+    for (int i = 0; i < 100; ++i) app->AnimateErrorBoxes();  // the drifting message
+    Finish(app);
+    EXPECT_EQ(fakes::LiveObjectCount(), 0);
+    EXPECT_EQ(LiveSoundObjects(), 0);
 }
 
 TEST_F(LongCyclesTest, RefusedPasswordsRebuildTheSceneAndLeaveNothingBehind) {
