@@ -31,6 +31,9 @@ open_dialog c-first /c
 check "/c opens the dialog \"Velmaris Screensaver\"" "$([ -n "$dialog" ]; echo $?)"
 probe controls "$dialog" 239 153 >"$OUT/controls.tsv"
 shot configure
+IFS=, read -r l t r b < <(probe windows '#32770' | awk -F'\t' -v h="$dialog" '$1 == h { print $4 }')
+mean=$(convert "$OUT/configure.png" -crop "$((r - l))x$((b - t))+$l+$t" -colorspace Gray -format '%[fx:int(100*mean)]' info: 2>/dev/null)
+check "the dialog is drawn on screen (light, not black)" "$([ "${mean:-0}" -ge 60 ]; echo $?)" "mean ${mean:-?}%"
 # id, class, text, rectangle in dialog units; static texts have id -1 (65535).
 while IFS='|' read -r id class text rect; do
     line=$(awk -F'\t' -v id="$id" -v c="$class" -v t="$text" '($1 == id || (id == -1 && $1 == 65535)) && $2 == c && $3 == t' \
