@@ -125,6 +125,16 @@ for how in click front; do
     for _ in $(seq 40); do [ -n "$(probe windows D3DSaverWndClass)" ] && break; sleep 0.25; done
     sleep 1
     check "/s ($how) sets the screen-saver flag while it runs" "$(is "$(probe screensaver)" "running 1")"
+    if [ $how = click ]; then
+        shot s-picture
+        # The night scene: dark on the whole but not black (sky and sea), with bright
+        # parts (sails, moon, glitter); the error display is a white box on black.
+        read -r mean spread bright < <(convert "$OUT/s-picture.png" -colorspace Gray \
+            -format '%[fx:int(100*mean)] %[fx:int(100*standard_deviation)] %[fx:int(100*maxima)]\n' info: 2>/dev/null)
+        check "/s draws a night picture over the screen" \
+            "$([ "${mean:-0}" -ge 10 ] && [ "${mean:-100}" -le 50 ] && [ "${spread:-0}" -ge 5 ] && [ "${bright:-0}" -ge 60 ]; echo $?)" \
+            "mean ${mean:-?}% spread ${spread:-?}% brightest ${bright:-?}%"
+    fi
     if [ $how = click ]; then xdotool click 1; else probe popup 2 >/dev/null; fi
     wait_exit 15
     check "/s ends on $how with exit code 0" "$(is "${saver_rc:-none}" 0)" "exit ${saver_rc:-none}"
