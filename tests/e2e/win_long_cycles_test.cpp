@@ -260,6 +260,7 @@ TEST_F(LongCyclesTest, LostAndResetDevicesGiveBackEverythingTheyTake) {
         ASSERT_EQ(device->presentCount, presents) << "cycle " << i;
         device->draws.clear();
         device->calls.clear();
+        static_cast<fakes::FakeDirect3D8*>(app->direct3D)->log->Clear();  // the double's own records
         app->RenderFrame();  // reset, restored, drawn and presented again
         ASSERT_EQ(device->refusedResets, 0) << "cycle " << i << ": " << liveDefaultBuffers
                                             << " default-pool buffers outlived ReleaseVolatileResources";
@@ -319,6 +320,7 @@ TEST_F(LongCyclesTest, RefusedPasswordsRebuildTheSceneAndLeaveNothingBehind) {
     app->windowsFamilyPlatform = true;
     app->verifyPassword = RefusePassword;
     for (int i = 0; i < cycles; ++i) {
+        static_cast<fakes::FakeDirect3D8*>(app->direct3D)->log->Clear();  // the double's own records
         app->RequestEnd();  // asks, is refused, resumes on a new device
         ASSERT_EQ(refusals, i + 1);
         ASSERT_FALSE(app->errorMode) << "cycle " << i << ": error " << std::hex << app->errorCode;
