@@ -9,6 +9,7 @@
 #include "graphics/crt_random.h"
 #include "ocean/ocean_surface.h"
 #include "ocean/scene_context.h"
+#include "tests/doubles/real_device.h"
 
 namespace {
 
@@ -17,30 +18,14 @@ protected:
     static constexpr UINT kWidth = 160, kHeight = 120;
 
     void SetUp() override {
-        module_ = LoadLibraryA("d3d8.dll");
-        if (!module_) GTEST_SKIP() << "no d3d8.dll";
-        using Create = IDirect3D8*(WINAPI*)(UINT);
-        auto create = reinterpret_cast<Create>(
-            reinterpret_cast<void*>(GetProcAddress(module_, "Direct3DCreate8")));
-        if (!create || !(d3d_ = create(D3D_SDK_VERSION))) GTEST_SKIP() << "no Direct3D 8";
-        window_ = CreateWindowA("STATIC", "sea", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr,
-                                GetModuleHandleA(nullptr), nullptr);
-        D3DDISPLAYMODE mode;
-        if (!window_ || FAILED(d3d_->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode)))
-            GTEST_SKIP() << "no display";
-        D3DPRESENT_PARAMETERS pp = {};
-        pp.BackBufferWidth = kWidth;
-        pp.BackBufferHeight = kHeight;
-        pp.BackBufferFormat = mode.Format;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.hDeviceWindow = window_;
-        pp.Windowed = TRUE;
-        pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-        format_ = mode.Format;
-        if (FAILED(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_,
-                                      D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device_)))
-            GTEST_SKIP() << "no device";
+        RealDeviceSettings settings;
+        settings.width = kWidth;
+        settings.height = kHeight;
+        settings.lockableBackBuffer = true;
+        const std::string missing = real_.Open(settings);
+        if (!missing.empty()) GTEST_SKIP() << missing;
+        device_ = real_.device;
+        format_ = real_.format;
         currentDevice = device_;
 
         D3DXVECTOR3 eye(0, 30, 90), at(0, 20, 0), up(0, 1, 0);
@@ -54,10 +39,7 @@ protected:
     void TearDown() override {
         ClearCurrentScene();
         currentDevice = nullptr;
-        if (device_) device_->Release();
-        if (d3d_) d3d_->Release();
-        if (window_) DestroyWindow(window_);
-        if (module_) FreeLibrary(module_);
+        real_.Close();
     }
 
     // Draws the sea unlit (the vertex colour as it stands) on black; returns the colour
@@ -99,9 +81,7 @@ protected:
         return colour;
     }
 
-    HMODULE module_ = nullptr;
-    IDirect3D8* d3d_ = nullptr;
-    HWND window_ = nullptr;
+    RealDevice real_;
     IDirect3DDevice8* device_ = nullptr;
     D3DFORMAT format_ = D3DFMT_UNKNOWN;
     SceneCamera camera_;

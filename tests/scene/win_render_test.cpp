@@ -18,6 +18,7 @@
 #include "ocean/win_direct3d_buffers.h"
 #include "scene/win_device_scene.h"
 #include "scene/win_resources.h"
+#include "tests/doubles/real_device.h"
 
 namespace {
 
@@ -65,42 +66,16 @@ protected:
     static constexpr UINT kHeight = 300;
 
     void SetUp() override {
-        library = LoadLibraryA("d3d8.dll");
-        ASSERT_NE(library, nullptr);
-        typedef IDirect3D8*(WINAPI * Create8)(UINT);
-        auto create = reinterpret_cast<Create8>(reinterpret_cast<void (*)()>(GetProcAddress(library, "Direct3DCreate8")));
-        ASSERT_NE(create, nullptr);
-        direct3D = create(D3D_SDK_VERSION);
-        ASSERT_NE(direct3D, nullptr);
-
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "VelmarisRenderTest";
-        RegisterClassA(&wc);
-        window = CreateWindowA(wc.lpszClassName, "render test", WS_POPUP, 0, 0, 2 * kWidth, kHeight, nullptr,
-                               nullptr, wc.hInstance, nullptr);
-        ASSERT_NE(window, nullptr);
-
-        D3DDISPLAYMODE mode;
-        ASSERT_EQ(direct3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode), D3D_OK);
-        D3DPRESENT_PARAMETERS pp = {};
-        pp.Windowed = TRUE;
-        pp.BackBufferWidth = 2 * kWidth;  // room for the double-wide picture
-        pp.BackBufferHeight = kHeight;
-        pp.BackBufferFormat = mode.Format;
-        pp.SwapEffect = D3DSWAPEFFECT_COPY;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D16;
-        pp.hDeviceWindow = window;
-        D3DCAPS8 caps;
-        direct3D->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps);
-        const DWORD behaviour = caps.VertexShaderVersion >= D3DVS_VERSION(1, 1)
-                                    ? D3DCREATE_HARDWARE_VERTEXPROCESSING
-                                    : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
-        ASSERT_EQ(direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, behaviour, &pp, &device),
-                  D3D_OK);
-        format = pp.BackBufferFormat;
+        RealDeviceSettings settings;
+        settings.width = 2 * kWidth;  // room for the double-wide picture
+        settings.height = kHeight;
+        settings.depthBuffer = true;
+        settings.swapEffect = D3DSWAPEFFECT_COPY;
+        settings.behaviour = 0;  // hardware vertex processing where shaders run
+        const std::string missing = real.Open(settings);
+        ASSERT_TRUE(missing.empty()) << missing;
+        device = real.device;
+        format = real.format;
         currentDevice = device;
         scene = std::make_unique<DeviceScene>();
         scene->cameraPhases = CameraPath{0, 0, 0};  // the same pictures on every run
@@ -111,10 +86,7 @@ protected:
         scene.reset();
         ClearCurrentScene();
         currentDevice = nullptr;
-        if (device) device->Release();
-        if (direct3D) direct3D->Release();
-        if (window) DestroyWindow(window);
-        if (library) FreeLibrary(library);
+        real.Close();
     }
 
     void Restore(ProjectionSide side, UINT width, int quality = 6) {
@@ -180,9 +152,7 @@ protected:
         scene->hullNode.SetAnimation(CreateSwimOnWater(scene->ocean.get(), 10.0f, 20.0f), 0.0f);
     }
 
-    HMODULE library = nullptr;
-    IDirect3D8* direct3D = nullptr;
-    HWND window = nullptr;
+    RealDevice real;
     IDirect3DDevice8* device = nullptr;
     D3DFORMAT format = D3DFMT_X8R8G8B8;
     std::unique_ptr<DeviceScene> scene;
