@@ -169,6 +169,7 @@ protected:
 
     // Windows and loop.
     ResultCode OpenWindows();
+    bool AdoptSingleWindow(HWND window);
     void WaitForPreviewDelay();
     ResultCode RunSaverLoop();
     void RenderFrame();

@@ -43,6 +43,17 @@ bool IsUnitWindow(const CD3DScreensaver& saver, HWND window) {
 
 }  // namespace
 
+// The preview and the test window draw into one window: it is the main window and
+// monitor 0's, and its client area is both the render and the target rectangle.
+bool CD3DScreensaver::AdoptSingleWindow(HWND window) {
+    if (!window) return false;
+    mainWindow = window;
+    monitors[0].window = window;
+    GetClientRect(window, &renderRect);
+    targetRect = renderRect;
+    return true;
+}
+
 ResultCode CD3DScreensaver::OpenWindows() {
     WNDCLASSA windowClass = {};
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
@@ -63,12 +74,8 @@ ResultCode CD3DScreensaver::OpenWindows() {
         if (!commandWindow || !IsWindow(commandWindow) || !GetClientRect(commandWindow, &rect)) return E_FAIL;
         const DWORD style = WS_CHILD | WS_VISIBLE;
         AdjustWindowRect(&rect, style, FALSE);
-        HWND window = CreateSaverWindow(0, style, rect, commandWindow, instance, title, this);
-        if (!window) return E_FAIL;
-        mainWindow = window;
-        monitors[0].window = window;
-        GetClientRect(window, &renderRect);
-        targetRect = renderRect;
+        if (!AdoptSingleWindow(CreateSaverWindow(0, style, rect, commandWindow, instance, title, this)))
+            return E_FAIL;
         break;
     }
     case FullScreen:
@@ -87,12 +94,7 @@ ResultCode CD3DScreensaver::OpenWindows() {
         RECT rect = {50, 50, 650, 450};
         const DWORD style = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
         AdjustWindowRect(&rect, style, FALSE);
-        HWND window = CreateSaverWindow(0, style, rect, nullptr, instance, title, this);
-        if (!window) return E_FAIL;
-        mainWindow = window;
-        monitors[0].window = window;
-        GetClientRect(window, &renderRect);
-        targetRect = renderRect;
+        if (!AdoptSingleWindow(CreateSaverWindow(0, style, rect, nullptr, instance, title, this))) return E_FAIL;
         break;
     }
     default: break;
