@@ -20,7 +20,8 @@ run_test_window() {  # run_test_window LOG
         [ -n "$window" ] && break
         sleep 0.25
     done
-    sleep 4
+    # Until it has drawn a while; a loaded machine may take seconds to create the device.
+    for _ in $(seq 120); do [ "$(presents "$OUT/$1.err")" -gt 10 ] && break; alive || break; sleep 0.25; done
     frames=$(presents "$OUT/$1.err")
     alive && probe close "$window" >/dev/null
     wait_exit 20 || stop_saver
@@ -53,7 +54,7 @@ reg_clear
 reg_set_dword Mute 0
 WINEDEBUG=-all,trace+d3d8,trace+dsound start_saver t-nosound /t
 for _ in $(seq 60); do window=$(probe windows D3DSaverWndClass | head -n 1 | cut -f1); [ -n "$window" ] && break; sleep 0.25; done
-sleep 4
+for _ in $(seq 120); do [ "$(presents "$OUT/t-nosound.err")" -gt 10 ] && break; alive || break; sleep 0.25; done
 frames=$(presents "$OUT/t-nosound.err")
 probe close "$window" >/dev/null; wait_exit 20 || stop_saver
 check "/t without a sound device draws frames" "$([ "$frames" -gt 10 ]; echo $?)" "$frames presents"
@@ -64,7 +65,7 @@ mkdir -p "$null_home"
 echo 'pcm.!default { type null }' >"$null_home/.asoundrc"
 HOME=$null_home WINEDEBUG=-all,trace+d3d8,trace+dsound start_saver t-nullsound /t
 for _ in $(seq 60); do window=$(probe windows D3DSaverWndClass | head -n 1 | cut -f1); [ -n "$window" ] && break; sleep 0.25; done
-sleep 4
+for _ in $(seq 120); do [ "$(presents "$OUT/t-nullsound.err")" -gt 10 ] && break; alive || break; sleep 0.25; done
 frames=$(presents "$OUT/t-nullsound.err")
 probe close "$window" >/dev/null; wait_exit 20 || stop_saver
 check "/t with a silent sound device draws frames" "$([ "$frames" -gt 10 ]; echo $?)" "$frames presents"

@@ -123,14 +123,20 @@ stop_saver
 for how in click front; do
     start_saver "s-$how" /s
     for _ in $(seq 40); do [ -n "$(probe windows D3DSaverWndClass)" ] && break; sleep 0.25; done
-    sleep 1
+    # The flag is set once the devices exist, which takes a while on a loaded machine.
+    for _ in $(seq 80); do [ "$(probe screensaver)" = "running 1" ] && break; sleep 0.25; done
     check "/s ($how) sets the screen-saver flag while it runs" "$(is "$(probe screensaver)" "running 1")"
     if [ $how = click ]; then
-        shot s-picture
         # The night scene: dark on the whole but not black (sky and sea), with bright
         # parts (sails, moon, glitter); the error display is a white box on black.
-        read -r mean spread bright < <(convert "$OUT/s-picture.png" -colorspace Gray \
-            -format '%[fx:int(100*mean)] %[fx:int(100*standard_deviation)] %[fx:int(100*maxima)]\n' info: 2>/dev/null)
+        # The first frames may take a few seconds to come.
+        for _ in $(seq 20); do
+            shot s-picture
+            read -r mean spread bright < <(convert "$OUT/s-picture.png" -colorspace Gray \
+                -format '%[fx:int(100*mean)] %[fx:int(100*standard_deviation)] %[fx:int(100*maxima)]\n' info: 2>/dev/null)
+            [ "${mean:-0}" -ge 10 ] && [ "${bright:-0}" -ge 60 ] && break
+            sleep 0.5
+        done
         check "/s draws a night picture over the screen" \
             "$([ "${mean:-0}" -ge 10 ] && [ "${mean:-100}" -le 50 ] && [ "${spread:-0}" -ge 5 ] && [ "${bright:-0}" -ge 60 ]; echo $?)" \
             "mean ${mean:-?}% spread ${spread:-?}% brightest ${bright:-?}%"

@@ -113,7 +113,8 @@ check "/t window is titled Ocean" "$([ "$(field "$line" 4)" = Ocean ]; echo $?)"
 check "/t client area is 600x400 at (50,50)" "$([ "$(field "$line" 6)" = 50,50,650,450 ]; echo $?)" \
     "$(field "$line" 6)"
 check "/t window is top-level" "$([ "$(field "$line" 2)" = 0 ]; echo $?)"
-sleep 2
+# A loaded machine may take seconds to create the device: wait for it to draw.
+for _ in $(seq 120); do [ "$(presents "$out/t.err")" -gt 10 ] && break; alive || break; sleep 0.25; done
 before=$(presents "$out/t.err")
 xdotool key a; xdotool mousemove 20 20; xdotool mousemove 400 300; xdotool click 1
 sleep 2
@@ -153,12 +154,13 @@ stop_saver
 xdotool mousemove 512 384
 start_saver s-mouse /s
 wait_for_window >/dev/null
-sleep 1
+sleep 2
 moves=0
 for i in 1 2 3 4 5 6; do
     xdotool mousemove $((100 + 37 * i)) $((100 + 23 * i))
     moves=$i
-    sleep 0.5
+    # Give the saver time to take each move: X folds motions a busy client has not read.
+    sleep 1
     if [ "$i" -eq 4 ]; then check "/s survives four mouse moves" "$(alive; echo $?)"; fi
     alive || break
 done
