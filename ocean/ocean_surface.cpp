@@ -306,7 +306,9 @@ void OceanSurface::ComputeRowNormals(int32_t i) {
 }
 
 void OceanSurface::UploadVertices() {
-    uint8_t* data = vertexBuffer.Lock(0, 0, 0);
+    // Every frame rewrites the whole dynamic buffer, so its old contents are given up;
+    // under Wine a plain lock of it every frame made the process grow without end.
+    uint8_t* data = vertexBuffer.Lock(0, 0, kLockDiscard);
     if (!data) return;
     std::memcpy(data, vertices.get(), vertexCount() * sizeof(OceanVertex));
     vertexBuffer.Unlock();

@@ -104,7 +104,7 @@ TEST(GridUpdate, HeightsAreSampledAndOneWholeCopyIsUploaded) {
     fx.clock.now += 16;
     s.UpdateSurface(cam.view, cam.projection);
     EXPECT_EQ(fx.buffers.lastVertexBuffer->lockCount, locksBefore + 1);
-    EXPECT_EQ(fx.buffers.lastVertexBuffer->lastLockFlags, 0u);
+    EXPECT_EQ(fx.buffers.lastVertexBuffer->lastLockFlags, kLockDiscard);
     EXPECT_EQ(std::memcmp(fx.buffers.lastVertexBuffer->bytes.data(), s.vertices.get(),
                           s.vertexCount() * 28), 0);
     for (uint32_t k = 0; k < s.vertexCount(); k += 7) {
