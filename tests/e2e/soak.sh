@@ -5,12 +5,14 @@
 #   tests/e2e/soak.sh SCR PROBE MINUTES OUT
 #
 # Uses DISPLAY and WINEPREFIX as they are set (give it a prefix of its own, so that
-# nobody's "wineserver -k" ends it). With SOAK_SOUND=1 it runs with an ALSA null
+# nobody's "wineserver -k" ends it, and so that its process is told apart from other
+# copies of the same build). With SOAK_SOUND=1 it runs with an ALSA null
 # device, so the surf loop really plays (silently) for the whole run.
 # OUT/samples.tsv: minute, Wine's PagefileUsage, working set, entries in the handle
 # table, the Linux process's RssAnon and VmRSS (kB).
 # The last lines say the growth from the first sample to the last and how it ended.
 set -u
+: "${WINEPREFIX:?give the run a Wine prefix of its own}"
 SCR=$(realpath "$1") PROBE=$2 MINUTES=$3 OUT=$4
 mkdir -p "$OUT"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -29,10 +31,11 @@ for _ in $(seq 120); do
     sleep 0.5
 done
 [ -n "$window" ] || { echo "no saver window"; exit 1; }
-linux_pid() {  # the process Wine names after the saver file
+linux_pid() {  # the process Wine names after the saver file, in this run's prefix
     local p
     for p in $(pgrep -f -- "$(basename "$SCR")"); do
-        [ "$(tr '\0' '\n' <"/proc/$p/cmdline" 2>/dev/null | head -n 1)" = "$SCR" ] && echo "$p"
+        [ "$(tr '\0' '\n' 2>/dev/null <"/proc/$p/cmdline" | head -n 1)" = "$SCR" ] || continue
+        tr '\0' '\n' 2>/dev/null <"/proc/$p/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$p"
     done | tail -n 1
 }
 printf 'minute\tpagefile\tworking\thandles\trss_anon_kb\tvm_rss_kb\n' >"$OUT/samples.tsv"
