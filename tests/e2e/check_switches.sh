@@ -129,6 +129,8 @@ for how in click front; do
     if [ $how = click ]; then
         # The night scene: dark on the whole but not black (sky and sea), with bright
         # parts (sails, moon, glitter); the error display is a white box on black.
+        # Seen from afar, with the moon behind the camera, sky and sea are close in
+        # brightness: such a frame spreads only 4 %, a flat fill 0.
         # The first frames may take a few seconds to come.
         for _ in $(seq 20); do
             shot s-picture
@@ -138,7 +140,7 @@ for how in click front; do
             sleep 0.5
         done
         check "/s draws a night picture over the screen" \
-            "$([ "${mean:-0}" -ge 10 ] && [ "${mean:-100}" -le 50 ] && [ "${spread:-0}" -ge 5 ] && [ "${bright:-0}" -ge 60 ]; echo $?)" \
+            "$([ "${mean:-0}" -ge 10 ] && [ "${mean:-100}" -le 50 ] && [ "${spread:-0}" -ge 2 ] && [ "${bright:-0}" -ge 60 ]; echo $?)" \
             "mean ${mean:-?}% spread ${spread:-?}% brightest ${bright:-?}%"
     fi
     if [ $how = click ]; then xdotool click 1; else probe popup 2 >/dev/null; fi
