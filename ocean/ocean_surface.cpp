@@ -12,9 +12,10 @@
 using ocean_detail::NearestInt32;
 
 OceanGridSize OceanGridSizeForQuality(int32_t quality) {
-    int32_t steps = quality - 1;
-    if (quality < 1) steps = 0;  // also keeps quality - 1 from overflowing
-    if (steps > 8) steps = 8;
+    // Clamp before subtracting: quality - 1 overflows for INT32_MIN.
+    int32_t steps = 0;
+    if (quality > 9) steps = 8;
+    else if (quality > 1) steps = quality - 1;
     const int32_t columns = 32 + 16 * steps;
     return OceanGridSize{columns, 2 * columns};
 }
