@@ -2,6 +2,7 @@
 # Source it; it defines functions and changes nothing until they are called.
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$ROOT/scripts/require.sh"
 BUILD=${VELMARIS_BUILD:-$ROOT/build}
 export WINEPREFIX=${WINEPREFIX:-$BUILD/wineprefix}
 export WINEDEBUG=${WINEDEBUG:--all}
@@ -18,7 +19,12 @@ configure_and_build() {
   cmake --build "$dir" -j "$JOBS"
 }
 
-build_native() { configure_and_build "$BUILD/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
+# The native core is built twice under the sanitizers, with g++ and with clang++:
+# each catches undefined behaviour that the other's code generation hides.
+build_native() { CC=gcc CXX=g++ configure_and_build "$BUILD/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
+build_native_clang() {
+  CC=clang CXX=clang++ configure_and_build "$BUILD/native-clang" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+}
 build_win32() { configure_and_build "$BUILD/win32" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-i686-mingw.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
 build_win64() { configure_and_build "$BUILD/win64" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-x86_64-mingw.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
 build_fuzz() { CC=clang CXX=clang++ configure_and_build "$BUILD/fuzz" -DVELMARIS_FUZZ=ON -DVELMARIS_SANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
@@ -26,6 +32,7 @@ build_fuzz() { CC=clang CXX=clang++ configure_and_build "$BUILD/fuzz" -DVELMARIS
 # Starts Xvfb on the first free display from 90 up and exports DISPLAY.
 XVFB_PID=""
 start_display() {
+  require Xvfb xdpyinfo
   local n=90
   while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
   Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
@@ -47,6 +54,7 @@ stop_display() {
 # Starts the Wine server with its output away from our pipes: otherwise the first
 # Wine process of a prefix hands them to background services and ctest never ends.
 start_wine() {
+  require wine wineserver
   mkdir -p "$WINEPREFIX"
   wineserver -p </dev/null >/dev/null 2>&1
   wine wineboot </dev/null >"$BUILD/wineboot.log" 2>&1 || true
@@ -69,4 +77,20 @@ desktop_for_test_programs() {
 
 stop_wine() {
   wineserver -k </dev/null >/dev/null 2>&1 || true
+}
+
+# take_screenshot FILE: the whole X screen of $DISPLAY as a PNG.
+take_screenshot() { import -display "$DISPLAY" -window root "$1" 2>/dev/null; }
+
+# check_picture FILE: succeeds for a picture worth showing; otherwise prints why not
+# (missing, empty, unreadable, black, one flat colour) and fails.
+check_picture() {
+  local stats max spread
+  [ -s "$1" ] || { echo "no screenshot was written"; return 1; }
+  stats=$(convert "$1" -colorspace Gray -format '%[fx:maxima] %[fx:standard_deviation]' info: 2>/dev/null) &&
+    [ -n "$stats" ] || { echo "the screenshot $1 is not a readable picture"; return 1; }
+  read -r max spread <<<"$stats"
+  if awk -v m="$max" 'BEGIN { exit !(m < 0.02) }'; then echo "the screenshot is black"; return 1; fi
+  if awk -v s="$spread" 'BEGIN { exit !(s < 0.002) }'; then echo "the screenshot is one flat colour"; return 1; fi
+  return 0
 }

@@ -10,6 +10,7 @@ cd "$(dirname "$0")/.."
 source scripts/env.sh
 
 bash scripts/setup.sh >/dev/null || exit 1
+require cmake ninja wine xdpyinfo
 mkdir -p "$BUILD"
 arch=${VELMARIS_ARCH:-win32}
 "build_$arch" >"$BUILD/run-build.log" 2>&1 || { tail -40 "$BUILD/run-build.log"; exit 1; }
@@ -25,15 +26,25 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   exit $code
 fi
 
-start_display || exit 1
+# Headless: the saver on a private Xvfb, one screenshot, and a check of each step,
+# so that a saver that did not start, ended early or drew nothing is reported.
+fail() { echo "scripts/run.sh: $*" >&2; exit 1; }
+require import convert
+start_display || fail "no private X display could be started"
 start_wine
 trap 'stop_wine; stop_display' EXIT
 wine "$scr" "$@" </dev/null >"$BUILD/run.log" 2>&1 &
 saver=$!
 sleep "${VELMARIS_SECONDS:-8}"
+if ! kill -0 "$saver" 2>/dev/null; then
+  wait "$saver"
+  fail "the saver ended before the screenshot (exit code $?; its output is in $BUILD/run.log)"
+fi
 shot="$BUILD/screenshot.png"
-xwd -root -silent | convert xwd:- "$shot"
+rm -f "$shot"
+take_screenshot "$shot" || fail "the screenshot of display $DISPLAY could not be taken"
 kill "$saver" 2>/dev/null
 wineserver -k </dev/null >/dev/null 2>&1
 wait "$saver" 2>/dev/null
+why=$(check_picture "$shot") || fail "$why ($shot)"
 echo "$shot"

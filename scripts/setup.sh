@@ -3,8 +3,10 @@
 # Safe to run again: it installs only what is missing.
 set -euo pipefail
 
+# Every command any script, test or benchmark calls comes from a package named here
+# (scripts/require.sh maps each command to its package); recommends are never relied on.
 need=(
-  cmake ninja-build make pkg-config
+  cmake ninja-build make pkg-config gcc g++ procps
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine wine64 wine32:i386
   libgl1-mesa-dri libgl1-mesa-dri:i386 libgl1:i386 libglx-mesa0:i386

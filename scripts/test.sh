@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Sets up, builds every configuration and runs every test: the platform-free core
-# natively under AddressSanitizer and UBSan, both Windows builds under Wine on a
-# private Xvfb display, the fuzzers for a short while, and the end-to-end checks.
+# natively under AddressSanitizer and UBSan (built with g++ and with clang++), both
+# Windows builds under Wine on a private Xvfb display, the fuzzers for a short while,
+# the end-to-end checks and the check of scripts/run.sh.
 # Ends with one summary line: "tests: N passed, M failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
 source scripts/env.sh
 
 bash scripts/setup.sh || exit 1
+require cmake ctest ninja gcc g++ clang clang++ i686-w64-mingw32-g++-posix x86_64-w64-mingw32-g++-posix \
+  wine wineserver Xvfb xdpyinfo xdotool import convert pgrep iconv
 mkdir -p "$BUILD"
 
 build_native || exit 1
+build_native_clang || exit 1
 build_win32 || exit 1
 build_win64 || exit 1
 build_fuzz || exit 1
@@ -34,9 +38,11 @@ count() {  # count LOG: adds ctest's figures from its summary line
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-echo "== native tests"
-ctest --test-dir "$BUILD/native" --output-on-failure -j "$JOBS" 2>&1 | tee "$BUILD/native.test.log"
-count "$BUILD/native.test.log"
+for native in native native-clang; do
+  echo "== $native tests"
+  ctest --test-dir "$BUILD/$native" --output-on-failure -j "$JOBS" 2>&1 | tee "$BUILD/$native.test.log"
+  count "$BUILD/$native.test.log"
+done
 
 echo "== fuzzers (short runs)"
 ctest --test-dir "$BUILD/fuzz" --output-on-failure -j "$JOBS" 2>&1 | tee "$BUILD/fuzz.test.log"
@@ -53,17 +59,25 @@ for arch in win32 win64; do
   count "$BUILD/$arch.test.log"
 done
 
-if [ -x tests/e2e/run.sh ]; then
-  echo "== end to end"
-  tests/e2e/run.sh "$BUILD" </dev/null 2>&1 | tee "$BUILD/e2e.test.log"
-  line=$(grep -E '^e2e: [0-9]+ passed, [0-9]+ failed' "$BUILD/e2e.test.log" | tail -1)
-  if [ -n "$line" ]; then
-    passed=$((passed + $(echo "$line" | sed -E 's/e2e: ([0-9]+) passed.*/\1/')))
-    failed=$((failed + $(echo "$line" | sed -E 's/.* ([0-9]+) failed.*/\1/')))
-  else
-    echo "no e2e summary"; failed=$((failed + 1))
-  fi
-fi
+# count_summary LOG: adds a check script's "[e2e: ]N passed, M failed" line
+count_summary() {
+  local line
+  line=$(grep -E '^(e2e: )?[0-9]+ passed, [0-9]+ failed' "$1" | tail -1)
+  if [ -z "$line" ]; then echo "no summary in $1"; failed=$((failed + 1)); return; fi
+  line=${line#e2e: }
+  passed=$((passed + ${line%% passed*}))
+  failed=$((failed + $(echo "$line" | sed -E 's/.* ([0-9]+) failed.*/\1/')))
+}
+
+echo "== end to end"
+tests/e2e/run.sh "$BUILD" </dev/null 2>&1 | tee "$BUILD/e2e.test.log"
+count_summary "$BUILD/e2e.test.log"
+
+# Last: it starts and ends Wine servers and displays of its own.
+echo "== scripts/run.sh"
+stop_wine
+tests/scripts/check_run.sh </dev/null 2>&1 | tee "$BUILD/run-script.test.log"
+count_summary "$BUILD/run-script.test.log"
 
 echo "tests: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

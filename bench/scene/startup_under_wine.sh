@@ -8,6 +8,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/env.sh
+require Xvfb xdpyinfo import convert wine
 build=${1:-$BUILD/win32}
 runs=${2:-5}
 scr="$build/app/Velmaris.scr"
@@ -23,7 +24,7 @@ fi
 export DISPLAY=$display
 start_wine
 
-colours() { xwd -root -silent 2>/dev/null | convert xwd:- -scale 25% -format %k info: 2>/dev/null || echo 0; }
+colours() { import -window root png:- 2>/dev/null | convert png:- -scale 25% -format %k info: 2>/dev/null || echo 0; }
 
 for run in $(seq "$runs"); do
   start=$(date +%s%N)

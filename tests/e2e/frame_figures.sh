@@ -10,6 +10,8 @@
 # (default 20). Uses DISPLAY and WINEPREFIX as set; changes the saver's
 # "Water Quality" and removes the key at the end.
 set -u
+source "$(dirname "$0")/../../scripts/require.sh"
+require wine xdotool
 SCR=$(realpath "$1") PROBE=$2 SECONDS_RUN=${3:-20}
 shift 3 2>/dev/null || shift $#
 QUALITIES=${*:-1 5 9}

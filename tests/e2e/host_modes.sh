@@ -29,6 +29,8 @@ base_overrides="mscoree,mshtml="
 export WINEDLLOVERRIDES=$base_overrides
 out=${E2E_OUT:-$(mktemp -d /tmp/velmaris-e2e.XXXXXX)}
 mkdir -p "$out"
+source "$root/scripts/require.sh"
+require wine wineserver Xvfb xdpyinfo xdotool import convert i686-w64-mingw32-gcc
 convert_tool=/usr/bin/convert
 [ -x "$convert_tool" ] || convert_tool=convert
 
@@ -68,7 +70,7 @@ $cc -O2 -Wall -Wextra -o "$out/preview_parent.exe" "$here/preview_parent.c" -lgd
 
 wintool() { wine "$out/wintool.exe" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
 saver_windows() { wintool list | awk -F'\t' '$3 == "D3DSaverWndClass"'; }
-shot() { xwd -root -silent -display "$DISPLAY" | $convert_tool xwd:- "$out/$1.png"; }
+shot() { import -display "$DISPLAY" -window root "$out/$1.png"; }
 alive() { kill -0 "$saver_pid" 2>/dev/null; }
 
 # start_saver LOGNAME ARGS... : runs the saver in the background.

@@ -4,6 +4,9 @@
 # Every Wine call runs under a timeout; the saver started last is remembered in
 # saver_pid and stopped by stop_saver (and at exit), so nothing is left running.
 
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/require.sh"
+require wine xdotool import convert pgrep iconv i686-w64-mingw32-gcc
+
 KEY='HKCU\Software\Orrintal Software\Screensavers\Velmaris'
 KEY_SUB='Software\Orrintal Software\Screensavers\Velmaris'
 export WINEDEBUG=${WINEDEBUG:--all}
@@ -84,4 +87,4 @@ point_at_dialog() {
 }
 click_at() { xdotool mousemove "$1" "$2" click 1; }
 presents() { grep -c 'd3d8_device_Present' "$1" 2>/dev/null || true; }
-shot() { xwd -root -silent | convert xwd:- "$OUT/$1.png" 2>/dev/null; }
+shot() { import -window root "$OUT/$1.png" 2>/dev/null; }

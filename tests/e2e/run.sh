@@ -10,6 +10,8 @@
 # Logs and screenshots: BUILD_DIR/e2e/<arch>/.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../scripts/require.sh"
+require wine wineserver Xvfb xdpyinfo pgrep
 build=$(realpath "${1:?usage: run.sh BUILD_DIR}")
 export WINEPREFIX=${WINEPREFIX:-$build/wineprefix}
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

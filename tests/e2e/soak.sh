@@ -12,6 +12,8 @@
 # table, the Linux process's RssAnon and VmRSS (kB).
 # The last lines say the growth from the first sample to the last and how it ended.
 set -u
+source "$(dirname "$0")/../../scripts/require.sh"
+require wine pgrep
 : "${WINEPREFIX:?give the run a Wine prefix of its own}"
 SCR=$(realpath "$1") PROBE=$2 MINUTES=$3 OUT=$4
 mkdir -p "$OUT"
