@@ -12,6 +12,7 @@ JOBS=${JOBS:-$(nproc)}
 # configure_and_build DIR [cmake args...]
 configure_and_build() {
   local dir=$1; shift
+  require cmake ninja
   if [ ! -f "$dir/CMakeCache.txt" ]; then
     cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >"$dir.configure.log" 2>&1 || {
       cat "$dir.configure.log"; return 1; }
@@ -21,13 +22,14 @@ configure_and_build() {
 
 # The native core is built twice under the sanitizers, with g++ and with clang++:
 # each catches undefined behaviour that the other's code generation hides.
-build_native() { CC=gcc CXX=g++ configure_and_build "$BUILD/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
+build_native() { require gcc g++; CC=gcc CXX=g++ configure_and_build "$BUILD/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
 build_native_clang() {
+  require clang clang++
   CC=clang CXX=clang++ configure_and_build "$BUILD/native-clang" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 }
-build_win32() { configure_and_build "$BUILD/win32" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-i686-mingw.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
-build_win64() { configure_and_build "$BUILD/win64" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-x86_64-mingw.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
-build_fuzz() { CC=clang CXX=clang++ configure_and_build "$BUILD/fuzz" -DVELMARIS_FUZZ=ON -DVELMARIS_SANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
+build_win32() { require i686-w64-mingw32-g++-posix; configure_and_build "$BUILD/win32" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-i686-mingw.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
+build_win64() { require x86_64-w64-mingw32-g++-posix; configure_and_build "$BUILD/win64" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-x86_64-mingw.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
+build_fuzz() { require clang clang++; CC=clang CXX=clang++ configure_and_build "$BUILD/fuzz" -DVELMARIS_FUZZ=ON -DVELMARIS_SANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
 
 # Starts Xvfb on the first free display from 90 up and exports DISPLAY.
 XVFB_PID=""

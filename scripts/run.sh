@@ -2,18 +2,26 @@
 # Sets up, builds and runs the saver.
 #   scripts/run.sh            with a display: the test window (/t) on it;
 #                             without one: runs the saver on a private Xvfb for a few
-#                             seconds and saves a screenshot to build/screenshot.png
+#                             seconds, saves a screenshot to build/screenshot.png and
+#                             prints its path; when the saver did not start, ended
+#                             early or drew nothing, it says so and exits non-zero
 #   scripts/run.sh /s|/c|...  passes the switch through
 # VELMARIS_ARCH=win64 runs the 64-bit build; VELMARIS_SECONDS sets the headless run time.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 source scripts/env.sh
 
-bash scripts/setup.sh >/dev/null || exit 1
+bash scripts/setup.sh >/dev/null || { echo "scripts/run.sh: scripts/setup.sh failed" >&2; exit 1; }
 require cmake ninja wine xdpyinfo
 mkdir -p "$BUILD"
 arch=${VELMARIS_ARCH:-win32}
-"build_$arch" >"$BUILD/run-build.log" 2>&1 || { tail -40 "$BUILD/run-build.log"; exit 1; }
+case $arch in
+  win32) require i686-w64-mingw32-g++-posix ;;
+  win64) require x86_64-w64-mingw32-g++-posix ;;
+  *) echo "scripts/run.sh: VELMARIS_ARCH must be win32 or win64, not '$arch'" >&2; exit 2 ;;
+esac
+"build_$arch" >"$BUILD/run-build.log" 2>&1 || {
+  tail -40 "$BUILD/run-build.log"; echo "scripts/run.sh: the $arch build failed (log: $BUILD/run-build.log)" >&2; exit 1; }
 scr="$BUILD/$arch/app/Velmaris.scr"
 
 if [ $# -eq 0 ]; then set -- /t; fi
