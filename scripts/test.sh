@@ -13,6 +13,10 @@ require cmake ctest ninja gcc g++ clang clang++ i686-w64-mingw32-g++-posix x86_6
   wine wineserver Xvfb xdpyinfo xdotool import convert pgrep iconv
 mkdir -p "$BUILD"
 
+# stage NAME: a heading with the time since the start, to see where a run's time goes.
+stage() { echo "== $1 (at $((SECONDS / 60)) min $((SECONDS % 60)) s)"; }
+
+stage "builds"
 build_native || exit 1
 build_native_clang || exit 1
 build_win32 || exit 1
@@ -39,12 +43,12 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 for native in native native-clang; do
-  echo "== $native tests"
+  stage "$native tests"
   ctest --test-dir "$BUILD/$native" --output-on-failure -j "$JOBS" 2>&1 | tee "$BUILD/$native.test.log"
   count "$BUILD/$native.test.log"
 done
 
-echo "== fuzzers (short runs)"
+stage "fuzzers (short runs)"
 ctest --test-dir "$BUILD/fuzz" --output-on-failure -j "$JOBS" 2>&1 | tee "$BUILD/fuzz.test.log"
 count "$BUILD/fuzz.test.log"
 
@@ -54,7 +58,7 @@ desktop_for_test_programs "$BUILD/win32" "$BUILD/win64"
 trap 'stop_wine; stop_display' EXIT
 
 for arch in win32 win64; do
-  echo "== $arch tests under Wine"
+  stage "$arch tests under Wine"
   ctest --test-dir "$BUILD/$arch" --output-on-failure -j 4 </dev/null 2>&1 | tee "$BUILD/$arch.test.log"
   count "$BUILD/$arch.test.log"
 done
@@ -69,15 +73,16 @@ count_summary() {
   failed=$((failed + $(echo "$line" | sed -E 's/.* ([0-9]+) failed.*/\1/')))
 }
 
-echo "== end to end"
+stage "end to end"
 tests/e2e/run.sh "$BUILD" </dev/null 2>&1 | tee "$BUILD/e2e.test.log"
 count_summary "$BUILD/e2e.test.log"
 
 # Last: it starts and ends Wine servers and displays of its own.
-echo "== scripts/run.sh"
+stage "scripts/run.sh"
 stop_wine
 tests/scripts/check_run.sh </dev/null 2>&1 | tee "$BUILD/run-script.test.log"
 count_summary "$BUILD/run-script.test.log"
 
+stage "done"
 echo "tests: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
