@@ -64,19 +64,14 @@ start_wine() {
   sleep 0.5
 }
 
-# Runs each test program (not the saver itself) inside a Wine virtual desktop of its
-# own. Without a window manager Wine waits about two seconds whenever a visible window
-# is destroyed, and a window covering the whole Xvfb screen can make a later one fail
-# with an X error; inside a desktop window neither happens. One desktop per program,
-# because the foreground window is kept per desktop: test programs that ctest runs side
-# by side would otherwise take the activation from each other's full-screen windows,
-# which ends a saver under test.
+# ctest runs each Windows test program (not the saver itself) in a Wine desktop of its
+# own, named after the program (tests/runner/in_desktop.c); this gives those desktops
+# the size of the screen.
 desktop_for_test_programs() {
   local reg="$BUILD/test-desktop.reg" exe
-  printf 'REGEDIT4\n' >"$reg"
+  printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\n' >"$reg"
   for exe in $(find "$@" -name '*_tests.exe' -printf '%f\n' 2>/dev/null | sort -u); do
-    printf '\n[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\n"%s"="1024x768"\n' "${exe%.exe}" >>"$reg"
-    printf '\n[HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\%s\\Explorer]\n"Desktop"="%s"\n' "$exe" "${exe%.exe}" >>"$reg"
+    printf '"%s"="1024x768"\n' "${exe%.exe}" >>"$reg"
   done
   wine regedit /S "$reg" </dev/null >/dev/null 2>&1
 }
