@@ -49,40 +49,70 @@ inline void Transpose(__m128i& a, __m128i& b, __m128i& c, __m128i& d) {
     d = _mm_unpackhi_epi64(ab1, cd1);
 }
 
-// One period (16 × 2^S texels) of octave tile `tile` enlarged 2^S times, for map row y:
-// the scalar AddEnlargedRow's values. Its (2^S − fx) × a + fx × b is computed as
-// 2^S × a + fx × (b − a), the same integer; at most 8 × 8 × 8,226 in size.
+// Tile row `row` (16 texels, row[16] repeating row[0]) enlarged 2^S times across,
+// without the final shift: out[c × 2^S + fx] = (2^S − fx) × row[c] + fx × row[c + 1],
+// computed as 2^S × row[c] + fx × (row[c + 1] − row[c]), the same integer.
 template <int S>
-inline void EnlargedPeriod(const int32_t (*tile)[16], int y, int32_t* period) {
+inline void EnlargeAcross(const int32_t* row, int32_t* out) {
     constexpr int kScale = 1 << S;
-    const int y0 = (y >> S) & 15;
-    const int y1 = (y0 + 1) & 15;
-    const int fy = y & (kScale - 1);
-    const __m128i top = _mm_set1_epi32(kScale - fy), bottom = _mm_set1_epi32(fy);
-    int32_t column[20];
     for (int c = 0; c < 16; c += 4) {
-        Store(column + c, _mm_add_epi32(MultiplyBroadcast(Load(tile[y0] + c), top),
-                                        MultiplyBroadcast(Load(tile[y1] + c), bottom)));
-    }
-    column[16] = column[0];
-    for (int c = 0; c < 16; c += 4) {
-        const __m128i a = Load(column + c);
-        const __m128i d = _mm_sub_epi32(Load(column + c + 1), a);
+        const __m128i a = Load(row + c);
+        const __m128i d = _mm_sub_epi32(Load(row + c + 1), a);
         __m128i v[kScale];  // v[fx], lane l: texel (c + l) × 2^S + fx
         v[0] = _mm_slli_epi32(a, S);
         for (int fx = 1; fx < kScale; ++fx) v[fx] = _mm_add_epi32(v[fx - 1], d);
-        for (int fx = 0; fx < kScale; ++fx) v[fx] = _mm_srai_epi32(v[fx], 2 * S);
         if (kScale == 2) {
-            Store(period + 2 * c, _mm_unpacklo_epi32(v[0], v[1]));
-            Store(period + 2 * c + 4, _mm_unpackhi_epi32(v[0], v[1]));
+            Store(out + 2 * c, _mm_unpacklo_epi32(v[0], v[1]));
+            Store(out + 2 * c + 4, _mm_unpackhi_epi32(v[0], v[1]));
         } else {
             for (int h = 0; h < kScale; h += 4) {
                 Transpose(v[h], v[h + 1], v[h + 2], v[h + 3]);
-                for (int l = 0; l < 4; ++l) Store(period + (c + l) * kScale + h, v[h + l]);
+                for (int l = 0; l < 4; ++l) Store(out + (c + l) * kScale + h, v[h + l]);
             }
         }
     }
 }
+
+// One octave enlarged 2^S times, row by row down a map. The scalar AddEnlargedRow
+// interpolates down the tile first and across second; across first is the same sum,
+// and down the rows between two tile rows a and b, (2^S − fy) × a + fy × b grows by
+// b − a from one map row to the next. No value exceeds 8 × 8 × 8,226 in size.
+template <int S>
+class Enlargement {
+public:
+    static constexpr int kScale = 1 << S;
+    static constexpr int kPeriod = 16 * kScale;
+
+    explicit Enlargement(const int32_t (*tile)[16]) {
+        for (int r = 0; r < 16; ++r) {
+            int32_t row[20];
+            std::memcpy(row, tile[r], 16 * sizeof(int32_t));
+            row[16] = row[0];
+            EnlargeAcross<S>(row, across_[r]);
+        }
+    }
+    // Map rows go from y = 0 on: StartRow(y), then Take each group of four of the
+    // period (x a multiple of 4 below kPeriod) once.
+    void StartRow(int y) {
+        if ((y & (kScale - 1)) != 0) return;  // between the same two tile rows
+        const int32_t* a = across_[(y >> S) & 15];
+        const int32_t* b = across_[((y >> S) + 1) & 15];
+        for (int x = 0; x < kPeriod; x += 4) {
+            Store(sum_ + x, _mm_slli_epi32(Load(a + x), S));
+            Store(step_ + x, _mm_sub_epi32(Load(b + x), Load(a + x)));
+        }
+    }
+    __m128i Take(int x) {
+        const __m128i sum = Load(sum_ + x);
+        Store(sum_ + x, _mm_add_epi32(sum, Load(step_ + x)));
+        return _mm_srai_epi32(sum, 2 * S);
+    }
+
+private:
+    int32_t across_[16][kPeriod];
+    int32_t sum_[kPeriod];
+    int32_t step_[kPeriod];
+};
 
 // Bilinear look-up of four points in a map of quads (see mapQuads_), at 20.12
 // fixed-point texel coordinates a (columns) and b (rows): the scalar Lookup's integers.
@@ -136,6 +166,67 @@ inline void StoreFourVertices(float* out, __m128 x, __m128 y, __m128 z, __m128 n
     _mm_storeu_ps(out + 24, _mm_shuffle_ps(nn3, zc3, _MM_SHUFFLE(2, 0, 2, 0)));  // nx3 ny3 nz3 c
 }
 
+// One row of the grid written as vertices: positions from xs, ys and zs; normals from
+// the rows above (ax, ay, az at ax + stride ...) and below when `above` is not null,
+// else (0, 1, 0); the border columns keep (0, 1, 0) in every row.
+void EmitRow(const float* xs, const float* ys, const float* zs, const float* above, const float* below,
+             int32_t stride, int32_t n, uint32_t vertexColor, float* target) {
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 colour = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int32_t>(vertexColor)));
+    // A group of four vertices from column j on; the last one may be cut short.
+    auto store = [&](int32_t j, __m128 nx, __m128 ny, __m128 nz) {
+        const __m128 x = _mm_load_ps(xs + j), y = _mm_load_ps(ys + j), z = _mm_load_ps(zs + j);
+        if (j + 4 <= n) {
+            StoreFourVertices(target + 7 * j, x, y, z, nx, ny, nz, colour);
+        } else {
+            float last[28];
+            StoreFourVertices(last, x, y, z, nx, ny, nz, colour);
+            std::memcpy(target + 7 * j, last, static_cast<size_t>(n - j) * 7 * sizeof(float));
+        }
+    };
+    if (!above) {
+        for (int32_t j = 0; j < n; j += 4) store(j, zero, one, zero);
+        return;
+    }
+    const float* ax = above;
+    const float* ay = above + stride;
+    const float* az = above + 2 * stride;
+    const float* bx = below;
+    const float* by = below + stride;
+    const float* bz = below + 2 * stride;
+    // The x and z steps along a row are nearly constant: one difference per row.
+    const __m128 dx = _mm_set1_ps(xs[2] - xs[0]);
+    const __m128 dz = _mm_set1_ps(zs[2] - zs[0]);
+    const __m128 invSqrtA = _mm_set1_ps(1.47f), invSqrtB = _mm_set1_ps(0.47f);
+    const __m128i invSqrtMagic = _mm_set1_epi32(static_cast<int32_t>(0xBE800000u));
+    for (int32_t j = 0; j < n; j += 4) {
+        const __m128 ry = _mm_sub_ps(_mm_loadu_ps(ys + j + 1), _mm_loadu_ps(ys + j - 1));
+        const __m128 cx = _mm_sub_ps(_mm_load_ps(bx + j), _mm_load_ps(ax + j));
+        const __m128 cy = _mm_sub_ps(_mm_load_ps(by + j), _mm_load_ps(ay + j));
+        const __m128 cz = _mm_sub_ps(_mm_load_ps(bz + j), _mm_load_ps(az + j));
+        __m128 nx = _mm_sub_ps(_mm_mul_ps(ry, cz), _mm_mul_ps(dz, cy));
+        __m128 ny = _mm_sub_ps(_mm_mul_ps(dz, cx), _mm_mul_ps(dx, cz));
+        __m128 nz = _mm_sub_ps(_mm_mul_ps(dx, cy), _mm_mul_ps(ry, cx));
+        const __m128 s = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, nx), _mm_mul_ps(ny, ny)), _mm_mul_ps(nz, nz));
+        // FastInvSqrt, lane by lane.
+        const __m128 g = _mm_castsi128_ps(_mm_srli_epi32(_mm_sub_epi32(invSqrtMagic, _mm_castps_si128(s)), 1));
+        const __m128 k = _mm_mul_ps(g, _mm_sub_ps(invSqrtA, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(invSqrtB, s), g), g)));
+        nx = _mm_mul_ps(nx, k);
+        ny = _mm_mul_ps(ny, k);
+        nz = _mm_mul_ps(nz, k);
+        if (j == 0 || j + 4 >= n) {  // the first and last columns keep (0, 1, 0)
+            const __m128i lane = _mm_add_epi32(_mm_set1_epi32(j), _mm_set_epi32(3, 2, 1, 0));
+            const __m128 border = _mm_castsi128_ps(_mm_or_si128(_mm_cmpeq_epi32(lane, _mm_setzero_si128()),
+                                                                _mm_cmpeq_epi32(lane, _mm_set1_epi32(n - 1))));
+            nx = _mm_andnot_ps(border, nx);
+            ny = _mm_or_ps(_mm_and_ps(border, one), _mm_andnot_ps(border, ny));
+            nz = _mm_andnot_ps(border, nz);
+        }
+        store(j, nx, ny, nz);
+    }
+}
+
 }  // namespace
 
 OCEAN_SSE2_ENTRY void OceanSurface::BlendOctavesSse2(int32_t o, const int32_t* f0, const int32_t* f1,
@@ -155,19 +246,26 @@ OCEAN_SSE2_ENTRY void OceanSurface::BlendOctavesSse2(int32_t o, const int32_t* f
 OCEAN_SSE2_ENTRY void OceanSurface::PackMapsSse2() {
     for (int g = 0; g < octaveCount / 4; ++g) {
         const int b = 4 * g;
+        Enlargement<3> coarse(octaveNoise[b]);
+        Enlargement<2> middle(octaveNoise[b + 1]);
+        Enlargement<1> fine(octaveNoise[b + 2]);
         for (int y = 0; y < kMapSize; ++y) {
-            int32_t coarse[128], middle[64], fine[32];
-            EnlargedPeriod<3>(octaveNoise[b], y, coarse);
-            EnlargedPeriod<2>(octaveNoise[b + 1], y, middle);
-            EnlargedPeriod<1>(octaveNoise[b + 2], y, fine);
+            coarse.StartRow(y);
+            middle.StartRow(y);
+            fine.StartRow(y);
             const int32_t* finest = octaveNoise[b + 3][y & 15];
-            const __m128i finestGroup[4] = {Load(finest), Load(finest + 4), Load(finest + 8), Load(finest + 12)};
             int32_t* row = packedNoise[g][y];
-            for (int x = 0; x < kMapSize; x += 4) {
-                // Integer sums: the scalar code's order of adding does not matter.
-                const __m128i sum = _mm_add_epi32(_mm_add_epi32(finestGroup[(x >> 2) & 3], Load(coarse + x)),
-                                                  _mm_add_epi32(Load(middle + (x & 63)), Load(fine + (x & 31))));
-                Store(row + x, sum);
+            // Texels x, x + 32, x + 64 and x + 96 share the finest and the fine octave's
+            // value, and two by two the middle one's. Integer sums: the order of adding
+            // does not matter.
+            for (int x = 0; x < 32; x += 4) {
+                const __m128i common = _mm_add_epi32(Load(finest + (x & 15)), fine.Take(x));
+                const __m128i even = _mm_add_epi32(common, middle.Take(x));
+                const __m128i odd = _mm_add_epi32(common, middle.Take(x + 32));
+                Store(row + x, _mm_add_epi32(even, coarse.Take(x)));
+                Store(row + x + 32, _mm_add_epi32(odd, coarse.Take(x + 32)));
+                Store(row + x + 64, _mm_add_epi32(even, coarse.Take(x + 64)));
+                Store(row + x + 96, _mm_add_epi32(odd, coarse.Take(x + 96)));
             }
         }
     }
@@ -242,65 +340,11 @@ OCEAN_SSE2_ENTRY void OceanSurface::FillGridSse2(const GridEdges& e, OceanVertex
     const int16_t* coarseQuads = mapQuads_[0];
     const int16_t* fineQuads = mapQuads_[1];
 
-    const __m128 colour = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int32_t>(vertexColor)));
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 invSqrtA = _mm_set1_ps(1.47f), invSqrtB = _mm_set1_ps(0.47f);
-    const __m128i invSqrtMagic = _mm_set1_epi32(static_cast<int32_t>(0xBE800000u));
-    const __m128i laneIndex = _mm_set_epi32(3, 2, 1, 0);
-    const __m128i lastColumn = _mm_set1_epi32(n - 1);
-
-    // Writes row r of the grid from its slot; its normals from the rows above and below
-    // when it is interior, (0, 1, 0) on the border rows.
+    // Writes row r of the grid from its slot, with the rows above and below for the
+    // normals of an interior row.
     auto emitRow = [&](int32_t r, bool interior) {
-        const float* xs = rowOf(r % 3, 0);
-        const float* ys = rowOf(r % 3, 1);
-        const float* zs = rowOf(r % 3, 2);
-        const float* ax = rowOf((r + 2) % 3, 0);  // the row above: r - 1
-        const float* ay = rowOf((r + 2) % 3, 1);
-        const float* az = rowOf((r + 2) % 3, 2);
-        const float* bx = rowOf((r + 1) % 3, 0);  // below: r + 1
-        const float* by = rowOf((r + 1) % 3, 1);
-        const float* bz = rowOf((r + 1) % 3, 2);
-        // The x and z steps along a row are nearly constant: one difference per row.
-        const __m128 dx = _mm_set1_ps(xs[2] - xs[0]);
-        const __m128 dz = _mm_set1_ps(zs[2] - zs[0]);
-        float* target = reinterpret_cast<float*>(out + r * n);
-        for (int32_t j = 0; j < n; j += 4) {
-            __m128 nx = zero, ny = one, nz = zero;
-            if (interior) {
-                const __m128 ry = _mm_sub_ps(_mm_loadu_ps(ys + j + 1), _mm_loadu_ps(ys + j - 1));
-                const __m128 cx = _mm_sub_ps(_mm_load_ps(bx + j), _mm_load_ps(ax + j));
-                const __m128 cy = _mm_sub_ps(_mm_load_ps(by + j), _mm_load_ps(ay + j));
-                const __m128 cz = _mm_sub_ps(_mm_load_ps(bz + j), _mm_load_ps(az + j));
-                nx = _mm_sub_ps(_mm_mul_ps(ry, cz), _mm_mul_ps(dz, cy));
-                ny = _mm_sub_ps(_mm_mul_ps(dz, cx), _mm_mul_ps(dx, cz));
-                nz = _mm_sub_ps(_mm_mul_ps(dx, cy), _mm_mul_ps(ry, cx));
-                const __m128 s = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, nx), _mm_mul_ps(ny, ny)), _mm_mul_ps(nz, nz));
-                // FastInvSqrt, lane by lane.
-                const __m128 g = _mm_castsi128_ps(
-                    _mm_srli_epi32(_mm_sub_epi32(invSqrtMagic, _mm_castps_si128(s)), 1));
-                const __m128 k = _mm_mul_ps(g, _mm_sub_ps(invSqrtA, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(invSqrtB, s), g), g)));
-                nx = _mm_mul_ps(nx, k);
-                ny = _mm_mul_ps(ny, k);
-                nz = _mm_mul_ps(nz, k);
-                if (j == 0 || j + 4 >= n) {  // the first and last columns keep (0, 1, 0)
-                    const __m128i lane = _mm_add_epi32(_mm_set1_epi32(j), laneIndex);
-                    const __m128 border = _mm_castsi128_ps(_mm_or_si128(
-                        _mm_cmpeq_epi32(lane, _mm_setzero_si128()), _mm_cmpeq_epi32(lane, lastColumn)));
-                    nx = _mm_andnot_ps(border, nx);
-                    ny = _mm_or_ps(_mm_and_ps(border, one), _mm_andnot_ps(border, ny));
-                    nz = _mm_andnot_ps(border, nz);
-                }
-            }
-            const __m128 x = _mm_load_ps(xs + j), y = _mm_load_ps(ys + j), z = _mm_load_ps(zs + j);
-            if (j + 4 <= n) {
-                StoreFourVertices(target + 7 * j, x, y, z, nx, ny, nz, colour);
-            } else {
-                float last[28];
-                StoreFourVertices(last, x, y, z, nx, ny, nz, colour);
-                std::memcpy(target + 7 * j, last, static_cast<size_t>(n - j) * sizeof(OceanVertex));
-            }
-        }
+        EmitRow(rowOf(r % 3, 0), rowOf(r % 3, 1), rowOf(r % 3, 2), interior ? rowOf((r + 2) % 3, 0) : nullptr,
+                rowOf((r + 1) % 3, 0), stride, n, vertexColor, reinterpret_cast<float*>(out + r * n));
     };
 
     const float dv = 1.0f / static_cast<float>(rows - 1);
