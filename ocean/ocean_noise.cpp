@@ -135,17 +135,35 @@ void OceanSurface::AnimateNoise() {
         float f;
         SplitNoiseTime(t, &i, &f);
         const OctaveWeights w = ComputeOctaveWeights(f, octaveAmplitude[o]);
-        const int32_t* f0 = &noiseFrames[i][0][0];
-        const int32_t* f1 = &noiseFrames[(i + 1) & 255][0][0];
-        const int32_t* f2 = &noiseFrames[(i + 2) & 255][0][0];
-        int32_t* out = &octaveNoise[o][0][0];
-        for (int p = 0; p < kTile * kTile; ++p) {
-            out[p] = ((f1[p] * w.w1) >> 15) + ((f2[p] * w.w2) >> 15) + ((f0[p] * w.w0) >> 15);
-        }
+        BlendOctaves(o, &noiseFrames[i][0][0], &noiseFrames[(i + 1) & 255][0][0],
+                     &noiseFrames[(i + 2) & 255][0][0], w.w0, w.w1, w.w2);
         rate = rate * 1.27f;
     }
+    PackMaps();
+}
 
-    // Packing: four octaves per map, each twice the frequency of the one before.
+void OceanSurface::BlendOctaves(int32_t o, const int32_t* f0, const int32_t* f1, const int32_t* f2,
+                                int32_t w0, int32_t w1, int32_t w2) {
+#ifdef VELMARIS_OCEAN_SSE
+    if (kernels == OceanKernels::Sse2) {
+        BlendOctavesSse2(o, f0, f1, f2, w0, w1, w2);
+        return;
+    }
+#endif
+    int32_t* out = &octaveNoise[o][0][0];
+    for (int p = 0; p < kTile * kTile; ++p) {
+        out[p] = ((f1[p] * w1) >> 15) + ((f2[p] * w2) >> 15) + ((f0[p] * w0) >> 15);
+    }
+}
+
+void OceanSurface::PackMaps() {
+#ifdef VELMARIS_OCEAN_SSE
+    if (kernels == OceanKernels::Sse2) {
+        PackMapsSse2();
+        return;
+    }
+#endif
+    // Four octaves per map, each twice the frequency of the one before.
     for (int g = 0; g < octaveCount / 4; ++g) {
         const int b = 4 * g;
         for (int y = 0; y < kMapSize; ++y) {

@@ -55,16 +55,22 @@ OceanSurface::OceanSurface(int32_t columns_, int32_t rows_, int32_t wind, Buffer
         vertexBuffer.Unlock();
     }
 
-    // The u of every column, accumulated as the grid walk does, and one row of x and z.
-    uSteps_.reset(new float[columns]);
+    // The u of every column, accumulated as the grid walk does (the vector fill's last
+    // group of four runs on past the last column), and one row of x and z.
+    paddedColumns_ = (columns + 3) & ~3;
+    uSteps_.reset(new float[paddedColumns_]);
     rowX_.reset(new float[columns]);
     rowZ_.reset(new float[columns]);
     const float du = 1.0f / static_cast<float>(columns - 1);
     float u = 0.0f;
-    for (int32_t j = 0; j < columns; ++j) {
+    for (int32_t j = 0; j < paddedColumns_; ++j) {
         uSteps_[j] = u;
         u = u + du;
     }
+    // Per column six edge values, then three rows of x, y and z with four floats before
+    // and eight after each, and room to align the whole to 16 bytes; zero, so that the
+    // padding the vector fill reads past the edges is never garbage.
+    gridScratch_.reset(new float[6 * paddedColumns_ + 9 * (paddedColumns_ + 12) + 4]());
 
     InitNoise();
     BuildIndexBuffer(buffers);
@@ -153,8 +159,7 @@ void OceanSurface::UpdateSurface(const D3DXMATRIX& view, const D3DXMATRIX& proje
     AnimateNoise();  // even when nothing is visible: time must go on
     D3DXMATRIX range;
     if (!ComputeProjectorRange(view, projection, &range)) return;
-    FillGrid(range);  // with the normals
-    UploadVertices();
+    UploadVertices(range);
 }
 
 bool OceanSurface::ComputeProjectorRange(const D3DXMATRIX& view, const D3DXMATRIX& projection,
@@ -238,8 +243,15 @@ D3DXVECTOR4 OceanSurface::IntersectGridRay(const D3DXMATRIX& range, float u, flo
     return D3DXVECTOR4(o.x + t * d.x, o.y + t * d.y, o.z + t * d.z, o.w + t * d.w);
 }
 
-void OceanSurface::FillGrid(const D3DXMATRIX& range) {
-    const float dv = 1.0f / static_cast<float>(rows - 1);
+OceanKernels DefaultOceanKernels() {
+#ifdef VELMARIS_OCEAN_SSE
+    return OceanKernels::Sse2;
+#else
+    return OceanKernels::Scalar;
+#endif
+}
+
+void OceanSurface::FillGrid(const D3DXMATRIX& range, OceanVertex* out) {
     const D3DXVECTOR4 c00 = IntersectGridRay(range, 0.0f, 0.0f);
     const D3DXVECTOR4 c10 = IntersectGridRay(range, 1.0f, 0.0f);
     const D3DXVECTOR4 c01 = IntersectGridRay(range, 0.0f, gridExtentV);
@@ -248,13 +260,23 @@ void OceanSurface::FillGrid(const D3DXMATRIX& range) {
     gridCorners[1] = c10;
     gridCorners[2] = c01;
     gridCorners[3] = c11;
+    const GridEdges edges = {c00.x, c00.z, c00.w, c10.x - c00.x, c10.z - c00.z, c10.w - c00.w,
+                             c01.x, c01.z, c01.w, c11.x - c01.x, c11.z - c01.z, c11.w - c01.w};
+#ifdef VELMARIS_OCEAN_SSE
+    if (kernels == OceanKernels::Sse2) {
+        FillGridSse2(edges, out);
+        return;
+    }
+#endif
+    FillGridScalar(edges, out);
+}
 
-    // The far and near edges as start + u * slope, in X, Z and W (Y is not needed).
-    const float farSlopeX = c11.x - c01.x, farSlopeZ = c11.z - c01.z, farSlopeW = c11.w - c01.w;
-    const float nearSlopeX = c10.x - c00.x, nearSlopeZ = c10.z - c00.z, nearSlopeW = c10.w - c00.w;
+void OceanSurface::FillGridScalar(const GridEdges& e, OceanVertex* out) {
+    const float dv = 1.0f / static_cast<float>(rows - 1);
     const float* u = uSteps_.get();
     float* xs = rowX_.get();
     float* zs = rowZ_.get();
+    const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
 
     float v = 0.0f;
     for (int32_t i = 0; i < rows; ++i) {
@@ -262,32 +284,34 @@ void OceanSurface::FillGrid(const D3DXMATRIX& range) {
         // look-ups do not depend on each other and overlap.
         const float nearWeight = 1.0f - v;
         for (int32_t j = 0; j < columns; ++j) {
-            const float X = (farSlopeX * u[j] + c01.x) * v + (nearSlopeX * u[j] + c00.x) * nearWeight;
-            const float Z = (farSlopeZ * u[j] + c01.z) * v + (nearSlopeZ * u[j] + c00.z) * nearWeight;
-            const float W = (farSlopeW * u[j] + c01.w) * v + (nearSlopeW * u[j] + c00.w) * nearWeight;
+            const float X = (e.farSlopeX * u[j] + e.farX) * v + (e.nearSlopeX * u[j] + e.nearX) * nearWeight;
+            const float Z = (e.farSlopeZ * u[j] + e.farZ) * v + (e.nearSlopeZ * u[j] + e.nearZ) * nearWeight;
+            const float W = (e.farSlopeW * u[j] + e.farW) * v + (e.nearSlopeW * u[j] + e.nearW) * nearWeight;
             const float reciprocal = 1.0f / W;
             xs[j] = X * reciprocal;
             zs[j] = Z * reciprocal;
         }
-        OceanVertex* row = vertices.get() + i * columns;
+        // The whole vertex: what `out` held before is not kept (a discarded buffer).
+        OceanVertex* row = out + i * columns;
         for (int32_t j = 0; j < columns; ++j) {
             row[j].position = D3DXVECTOR3(xs[j], Sample(*this, xs[j], zs[j]), zs[j]);
+            row[j].normal = up;
+            row[j].diffuse = vertexColor;
         }
         // The row above now has both neighbours: its normals, while the three rows are
         // still in the cache. The values are those of a pass over the finished grid.
-        if (i >= 2) ComputeRowNormals(i - 1);
+        if (i >= 2) ComputeRowNormals(out, columns, i - 1);
         v = v + dv;
     }
 }
 
 void OceanSurface::ComputeNormals() {
-    for (int32_t i = 1; i + 1 < rows; ++i) ComputeRowNormals(i);
+    for (int32_t i = 1; i + 1 < rows; ++i) ComputeRowNormals(vertices.get(), columns, i);
 }
 
-void OceanSurface::ComputeRowNormals(int32_t i) {
-    const int32_t n = columns;
+void OceanSurface::ComputeRowNormals(OceanVertex* grid, int32_t n, int32_t i) {
     if (n < 3) return;  // no interior column
-    OceanVertex* row = vertices.get() + i * n;
+    OceanVertex* row = grid + i * n;
     const OceanVertex* above = row - n;
     const OceanVertex* below = row + n;
     // The x and z steps along a row are nearly constant: one difference per row.
@@ -306,13 +330,14 @@ void OceanSurface::ComputeRowNormals(int32_t i) {
     }
 }
 
-void OceanSurface::UploadVertices() {
+void OceanSurface::UploadVertices(const D3DXMATRIX& range) {
     // Every frame rewrites the whole dynamic buffer, so its old contents are given up;
     // under Wine a plain lock of it every frame made the process grow without end.
+    // The grid is written once, in its final layout, straight into the locked buffer;
+    // without a buffer it goes to `vertices`.
     uint8_t* data = vertexBuffer.Lock(0, 0, kLockDiscard);
-    if (!data) return;
-    std::memcpy(data, vertices.get(), vertexCount() * sizeof(OceanVertex));
-    vertexBuffer.Unlock();
+    FillGrid(range, data ? reinterpret_cast<OceanVertex*>(data) : vertices.get());
+    if (data) vertexBuffer.Unlock();
 }
 
 void FloatingMatrixFromHeights(float fore, float aft, float right, float left, float a, float b,

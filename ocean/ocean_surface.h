@@ -43,6 +43,17 @@ OceanGridSize OceanGridSizeForQuality(int32_t quality);
 // divisor zero or negative, gets the scale of the strongest wind the dialog sets (101).
 float HeightScaleForWind(int32_t wind);
 
+// Which code does the per-frame work. Both give the same bits in every table and every
+// float of the vertex buffer; the scalar one is the reference the tests and the
+// benchmark hold the vector one to.
+enum class OceanKernels : uint8_t {
+    Scalar,
+    Sse2,  // SSE2 only: every processor the 32-bit build runs on has it
+};
+
+// Sse2 where the build has SSE2 (both Windows builds, x86-64), Scalar elsewhere.
+OceanKernels DefaultOceanKernels();
+
 // Approximate 1/sqrt(s) for s >= 0: one refinement of a bit-level guess.
 // FastInvSqrt(1) = 1, FastInvSqrt(4) = 0.5; FastInvSqrt(0) is large but finite.
 float FastInvSqrt(float s);
@@ -90,7 +101,8 @@ public:
                                D3DXMATRIX* range) const;
     // The homogeneous point where the projector ray through (u, v) meets y = 0.
     static D3DXVECTOR4 IntersectGridRay(const D3DXMATRIX& range, float u, float v);
-    // Normals of the interior vertices from their neighbours; the border keeps (0, 1, 0).
+    // Normals of the interior vertices of `vertices` from their neighbours; the border
+    // keeps (0, 1, 0).
     void ComputeNormals();
 
     // World matrix of an object floating at the origin: height, pitch and roll from four
@@ -108,6 +120,10 @@ public:
     void ApplyWaterMaterial();
 #endif
 
+    // Scalar or Sse2 (the default where the build has SSE2); tests and the benchmark
+    // switch it to compare the two.
+    OceanKernels kernels = DefaultOceanKernels();
+
     uint32_t vertexCount() const { return static_cast<uint32_t>(columns) * static_cast<uint32_t>(rows); }
     uint32_t triangleCount() const { return 2u * static_cast<uint32_t>(columns - 1) * static_cast<uint32_t>(rows - 1); }
 
@@ -118,6 +134,9 @@ public:
     float gridExtentV = 1.0f;
     uint32_t vertexColor = 0xE0C0FFAAu;
     float animationSpeed = 2.0f;
+    // The grid when there is no buffer to take it (none was made, or its lock failed),
+    // and the creation contents. With a buffer, each update writes the grid once,
+    // straight into the locked buffer, and leaves this array as it was.
     std::unique_ptr<OceanVertex[]> vertices;
     int32_t columns = 0;
     int32_t rows = 0;
@@ -135,15 +154,40 @@ public:
     float heightScale = 0.0f;
 
 private:
-    void FillGrid(const D3DXMATRIX& range);
-    void ComputeRowNormals(int32_t row);
-    void UploadVertices();
+    // The grid's two edges in X, Z and W as start + u * slope (Y is not needed).
+    struct GridEdges {
+        float nearX, nearZ, nearW, nearSlopeX, nearSlopeZ, nearSlopeW;
+        float farX, farZ, farW, farSlopeX, farSlopeZ, farSlopeW;
+    };
+
+    void BlendOctaves(int32_t octave, const int32_t* f0, const int32_t* f1, const int32_t* f2,
+                      int32_t w0, int32_t w1, int32_t w2);
+    void PackMaps();
+    void FillGrid(const D3DXMATRIX& range, OceanVertex* out);
+    void FillGridScalar(const GridEdges& edges, OceanVertex* out);
+    static void ComputeRowNormals(OceanVertex* grid, int32_t columns, int32_t row);
+    void UploadVertices(const D3DXMATRIX& range);
     void BuildIndexBuffer(BufferFactory& buffers);
+    // The SSE2 kernels (ocean_sse2.cpp); called only when the build has SSE2.
+    void BlendOctavesSse2(int32_t octave, const int32_t* f0, const int32_t* f1,
+                          const int32_t* f2, int32_t w0, int32_t w1, int32_t w2);
+    void PackMapsSse2();
+    void FillGridSse2(const GridEdges& edges, OceanVertex* out);
+    void RepackMapsSse2();
 
     MillisecondClock clock_;
-    std::unique_ptr<float[]> uSteps_;  // u of each column
-    std::unique_ptr<float[]> rowX_;    // scratch: one row of x and z
+    std::unique_ptr<float[]> uSteps_;  // u of each column, and on past the last one
+    std::unique_ptr<float[]> rowX_;    // scratch of the scalar fill: one row of x and z
     std::unique_ptr<float[]> rowZ_;
+    int32_t paddedColumns_ = 0;        // columns rounded up to a multiple of 4
+    // Scratch of the vector grid fill: the edges' values per column and three rolling
+    // rows of x, y and z.
+    std::unique_ptr<float[]> gridScratch_;
+    // The packed maps as 16-bit quads for the vector grid fill, rebuilt from packedNoise
+    // by every fill: entry (y, x) holds texels (y, x), (y, x + 1), (y + 1, x) and
+    // (y + 1, x + 1), wrapped, so one 8-byte load gives a whole bilinear look-up.
+    int16_t mapQuads_[kPackedMaps][kMapSize * kMapSize * 4];
+    int16_t mapRows16_[kMapSize][kMapSize + 8];  // one map in 16 bits, column 0 repeated at 128
 };
 
 // The floating matrix from the four raw heights fore (0, b), aft (0, -b), right (a, 0)

@@ -34,19 +34,23 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 TEST(Allocation, NoneAfterConstruction) {
-    SurfaceFixture fx(9);
     D3DXVECTOR3 eye(0, 30, 90), at(0, 20, 0), up(0, 1, 0);
     D3DXMATRIX view, projection, world;
     D3DXMatrixLookAtRH(&view, &eye, &at, &up);
     D3DXMatrixPerspectiveFovRH(&projection, 1.0471976f, 4.0f / 3.0f, 1.0f, 2000.0f);
-    const long before = allocations.load();
-    for (int frame = 0; frame < 5; ++frame) {
-        fx.clock.now += 16;
-        fx.surface->UpdateSurface(view, projection);
-        fx.surface->AnimateNoise();
-        fx.surface->ComputeFloatingMatrix(10, 20, world);
+    long before = 0;
+    for (OceanKernels kernels : {OceanKernels::Scalar, DefaultOceanKernels()}) {
+        SurfaceFixture fx(9);
+        fx.surface->kernels = kernels;
+        before = allocations.load();
+        for (int frame = 0; frame < 5; ++frame) {
+            fx.clock.now += 16;
+            fx.surface->UpdateSurface(view, projection);
+            fx.surface->AnimateNoise();
+            fx.surface->ComputeFloatingMatrix(10, 20, world);
+        }
+        EXPECT_EQ(allocations.load(), before);
     }
-    EXPECT_EQ(allocations.load(), before);
     // The counter does see allocations.
     auto probe = std::make_unique<int>(1);
     EXPECT_GT(allocations.load(), before);

@@ -26,7 +26,9 @@ Camera LookAt(D3DXVECTOR3 eye, D3DXVECTOR3 at, D3DXVECTOR3 up = {0, 1, 0}) {
 // The camera's start position over the yacht.
 Camera Usual() { return LookAt({0, 30, 90}, {0, 20, 0}); }
 
-const OceanVertex& At(const OceanSurface& s, int i, int j) { return s.vertices[i * s.columns + j]; }
+const OceanVertex& At(const std::vector<OceanVertex>& grid, const OceanSurface& s, int i, int j) {
+    return grid[i * s.columns + j];
+}
 
 TEST(GridSize, FromTheQuality) {
     struct Case {
@@ -96,21 +98,31 @@ TEST(GridConstruction, BufferStartsWithNormalsUpAndTheWaterColour) {
     }
 }
 
-TEST(GridUpdate, HeightsAreSampledAndOneWholeCopyIsUploaded) {
-    SurfaceFixture fx(2);
-    OceanSurface& s = *fx.surface;
-    const Camera cam = Usual();
-    const int locksBefore = fx.buffers.lastVertexBuffer->lockCount;
-    fx.clock.now += 16;
-    s.UpdateSurface(cam.view, cam.projection);
-    EXPECT_EQ(fx.buffers.lastVertexBuffer->lockCount, locksBefore + 1);
-    EXPECT_EQ(fx.buffers.lastVertexBuffer->lastLockFlags, kLockDiscard);
-    EXPECT_EQ(std::memcmp(fx.buffers.lastVertexBuffer->bytes.data(), s.vertices.get(),
-                          s.vertexCount() * 28), 0);
-    for (uint32_t k = 0; k < s.vertexCount(); k += 7) {
-        const D3DXVECTOR3& p = s.vertices[k].position;
-        ASSERT_EQ(p.y, s.SampleHeight(p.x, p.z)) << k;
-        ASSERT_EQ(s.vertices[k].diffuse, 0xE0C0FFAAu);
+TEST(GridUpdate, HeightsAreSampledAndTheWholeBufferIsWrittenUnderOneLock) {
+    for (OceanKernels kernels : {OceanKernels::Scalar, DefaultOceanKernels()}) {
+        SurfaceFixture fx(2);
+        OceanSurface& s = *fx.surface;
+        s.kernels = kernels;
+        const Camera cam = Usual();
+        const int locksBefore = fx.buffers.lastVertexBuffer->lockCount;
+        // A discarded buffer may come back holding anything.
+        std::memset(fx.buffers.lastVertexBuffer->bytes.data(), 0xFF, fx.buffers.lastVertexBuffer->bytes.size());
+        fx.clock.now += 16;
+        s.UpdateSurface(cam.view, cam.projection);
+        EXPECT_EQ(fx.buffers.lastVertexBuffer->lockCount, locksBefore + 1);
+        EXPECT_EQ(fx.buffers.lastVertexBuffer->lastLockFlags, kLockDiscard);
+        const std::vector<OceanVertex> grid = GridOf(s);
+        for (uint32_t k = 0; k < s.vertexCount(); ++k) {
+            const D3DXVECTOR3& p = grid[k].position;
+            ASSERT_EQ(p.y, s.SampleHeight(p.x, p.z)) << k;
+            ASSERT_EQ(grid[k].diffuse, 0xE0C0FFAAu) << k;
+            const uint32_t i = k / s.columns, j = k % s.columns;
+            if (i == 0 || j == 0 || i + 1 == uint32_t(s.rows) || j + 1 == uint32_t(s.columns)) {
+                ASSERT_EQ(grid[k].normal, D3DXVECTOR3(0, 1, 0)) << k;
+            } else {
+                ASSERT_NEAR(D3DXVec3Length(&grid[k].normal), 1.0f, 0.01f) << k;
+            }
+        }
     }
 }
 
@@ -122,9 +134,10 @@ TEST(GridUpdate, GridCoversTheWaterInFrontOfTheCamera) {
     // Corners meet the plane y = 0.
     for (const D3DXVECTOR4& c : s.gridCorners) EXPECT_NEAR(c.y / c.w, 0.0f, 1e-3f);
     // Row 0 is the near edge, column 0 the left one (the camera looks along -z).
-    const D3DXVECTOR3 nearLeft = At(s, 0, 0).position;
-    const D3DXVECTOR3 nearRight = At(s, 0, s.columns - 1).position;
-    const D3DXVECTOR3 farLeft = At(s, s.rows - 1, 0).position;
+    const std::vector<OceanVertex> grid = GridOf(s);
+    const D3DXVECTOR3 nearLeft = At(grid, s, 0, 0).position;
+    const D3DXVECTOR3 nearRight = At(grid, s, 0, s.columns - 1).position;
+    const D3DXVECTOR3 farLeft = At(grid, s, s.rows - 1, 0).position;
     EXPECT_LT(nearLeft.x, nearRight.x);
     EXPECT_GT(nearLeft.z, farLeft.z);
     // The point the camera looks at through the screen centre lies inside the grid.
@@ -138,8 +151,8 @@ TEST(GridUpdate, GridCoversTheWaterInFrontOfTheCamera) {
     ASSERT_TRUE(D3DXPlaneIntersectLine(&hit, &water, &pa, &pb));
     float zMin = 1e30f, zMax = -1e30f;
     for (uint32_t k = 0; k < s.vertexCount(); ++k) {
-        zMin = std::fmin(zMin, s.vertices[k].position.z);
-        zMax = std::fmax(zMax, s.vertices[k].position.z);
+        zMin = std::fmin(zMin, grid[k].position.z);
+        zMax = std::fmax(zMax, grid[k].position.z);
     }
     EXPECT_GT(hit.z, zMin);
     EXPECT_LT(hit.z, zMax);
@@ -175,8 +188,8 @@ TEST(GridUpdate, ReadsTheCameraOfTheCurrentScene) {
     a.surface->UpdateSurface();
     ClearCurrentScene();
     b.surface->UpdateSurface(cam.view, cam.projection);
-    EXPECT_EQ(std::memcmp(a.surface->vertices.get(), b.surface->vertices.get(),
-                          a.surface->vertexCount() * 28), 0);
+    EXPECT_EQ(a.buffers.lastVertexBuffer->lockCount, b.buffers.lastVertexBuffer->lockCount);
+    EXPECT_EQ(a.buffers.lastVertexBuffer->bytes, b.buffers.lastVertexBuffer->bytes);
 
     // Without a scene only the noise moves.
     const int locks = a.buffers.lastVertexBuffer->lockCount;
@@ -207,9 +220,10 @@ TEST(Normals, BorderStaysUpInteriorIsUnitLength) {
         s.UpdateSurface(cam.view, cam.projection);
     }
     int tilted = 0;
+    const std::vector<OceanVertex> grid = GridOf(s);
     for (int i = 0; i < s.rows; ++i) {
         for (int j = 0; j < s.columns; ++j) {
-            const D3DXVECTOR3 n = At(s, i, j).normal;
+            const D3DXVECTOR3 n = At(grid, s, i, j).normal;
             if (i == 0 || j == 0 || i == s.rows - 1 || j == s.columns - 1) {
                 ASSERT_EQ(n, D3DXVECTOR3(0, 1, 0)) << i << "," << j;
             } else {
@@ -228,7 +242,8 @@ TEST(Normals, UpdateGivesTheNormalsOfAPassOverTheFinishedGrid) {
     const Camera cam = Usual();
     fx.clock.now += 16;
     s.UpdateSurface(cam.view, cam.projection);
-    std::vector<OceanVertex> updated(s.vertices.get(), s.vertices.get() + s.vertexCount());
+    const std::vector<OceanVertex> updated = GridOf(s);
+    std::memcpy(s.vertices.get(), updated.data(), updated.size() * sizeof(OceanVertex));
     for (uint32_t k = 0; k < s.vertexCount(); ++k) s.vertices[k].normal = D3DXVECTOR3(0, 1, 0);
     s.ComputeNormals();
     EXPECT_EQ(std::memcmp(updated.data(), s.vertices.get(), updated.size() * sizeof(OceanVertex)), 0);
@@ -241,13 +256,14 @@ TEST(Normals, FlatWaterPointsUp) {
     s.baseHeight = 2.0f;
     const Camera cam = LookAt({5, 40, 60}, {0, 0, -20});
     s.UpdateSurface(cam.view, cam.projection);
+    const std::vector<OceanVertex> grid = GridOf(s);
     for (int i = 1; i + 1 < s.rows; ++i) {
         for (int j = 1; j + 1 < s.columns; ++j) {
-            const D3DXVECTOR3 n = At(s, i, j).normal;
+            const D3DXVECTOR3 n = At(grid, s, i, j).normal;
             ASSERT_NEAR(n.y, 1.0f, 0.01f) << i << "," << j;
             ASSERT_NEAR(n.x, 0.0f, 1e-3f);
             ASSERT_NEAR(n.z, 0.0f, 1e-3f);
-            ASSERT_EQ(At(s, i, j).position.y, 2.0f);
+            ASSERT_EQ(At(grid, s, i, j).position.y, 2.0f);
         }
     }
 }
@@ -291,8 +307,8 @@ TEST(Buffers, SurfaceWithoutBuffersStillWorks) {
         EXPECT_EQ(s.indexBuffer.empty(), c.failIndex);
         clock.now += 16;
         s.UpdateSurface(cam.view, cam.projection);
-        EXPECT_EQ(s.vertices[100].position.y, s.SampleHeight(s.vertices[100].position.x,
-                                                             s.vertices[100].position.z));
+        const OceanVertex v = GridOf(s)[100];
+        EXPECT_EQ(v.position.y, s.SampleHeight(v.position.x, v.position.z));
         EXPECT_EQ(s.vertexBuffer.data(), nullptr);  // never left locked
     }
 }

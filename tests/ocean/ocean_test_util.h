@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "graphics/crt_random.h"
 #include "ocean/ocean_surface.h"
@@ -35,6 +36,17 @@ struct SurfaceFixture {
     MemoryBufferFactory buffers;
     std::unique_ptr<OceanSurface> surface;
 };
+
+// The grid as the last update left it: in the vertex buffer when the surface has one to
+// write into, otherwise in `vertices`.
+inline std::vector<OceanVertex> GridOf(const OceanSurface& s) {
+    std::vector<OceanVertex> grid(s.vertexCount());
+    const auto* memory = dynamic_cast<const MemoryBufferStorage*>(s.vertexBuffer.storage());
+    const void* source = memory && !memory->failLocks ? static_cast<const void*>(memory->bytes.data())
+                                                      : static_cast<const void*>(s.vertices.get());
+    std::memcpy(grid.data(), source, grid.size() * sizeof(OceanVertex));
+    return grid;
+}
 
 inline uint32_t Bits(float f) {
     uint32_t b;

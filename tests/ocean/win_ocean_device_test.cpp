@@ -107,7 +107,16 @@ TEST_F(DeviceTest, BuffersHoldWhatTheSurfaceComputed) {
     sea->UpdateSurface();
     uint8_t* data = sea->vertexBuffer.Lock(0, 0, D3DLOCK_READONLY);
     ASSERT_NE(data, nullptr);
-    EXPECT_EQ(std::memcmp(data, sea->vertices.get(), 2048 * 28), 0);
+    // The grid was written straight into the buffer: heights, colour and border normals.
+    for (uint32_t k = 0; k < 2048; ++k) {
+        OceanVertex v;
+        std::memcpy(&v, data + 28 * k, 28);
+        ASSERT_EQ(v.position.y, sea->SampleHeight(v.position.x, v.position.z)) << k;
+        ASSERT_EQ(v.diffuse, 0xE0C0FFAAu) << k;
+        if (k < 32 || k % 32 == 0) {
+            ASSERT_EQ(v.normal, D3DXVECTOR3(0, 1, 0)) << k;
+        }
+    }
     sea->vertexBuffer.Unlock();
     EXPECT_GT(sea->noiseTime, 0.0f);  // timeGetTime drives it
 }
