@@ -14,7 +14,7 @@ need=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libstb-dev libjpeg62-turbo-dev
   clang libclang-rt-14-dev
-  valgrind
+  valgrind linux-perf binutils python3
 )
 
 SUDO=""

@@ -11,6 +11,8 @@
 # same seconds. Needs linux-perf (Debian) and DISPLAY and WINEPREFIX as set; changes
 # the saver's "Water Quality" and removes the key at the end.
 set -u
+source "$(dirname "$0")/../../scripts/require.sh"
+require wine pgrep perf xdotool objdump python3
 SCR=$(realpath "$1") QUALITY=${2:-9} SECONDS_RUN=${3:-15}
 KEY='HKCU\Software\Orrintal Software\Screensavers\Velmaris'
 export WINEDLLOVERRIDES="mscoree,mshtml="
