@@ -2,11 +2,11 @@
 // across every saver window (or fills the preview), and the black of windows
 // that have no device.
 #include <windows.h>
-#include <mmsystem.h>
 
 #include "host/error_box.h"
 #include "host/win_monitor_api.h"
 #include "host/win_screensaver.h"
+#include "platform/win_system_library.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ void CD3DScreensaver::AnimateErrorBoxes() {
     // The first pass gives the screens back: every device and the Direct3D object.
     if (unitCount > 0) ReleaseUnits();
 
-    const float dt = errorStepClock.Step(timeGetTime());
+    const float dt = errorStepClock.Step(SystemMilliseconds());
 
     if (errorText[0] == '\0') MessageForResult(errorCode, errorText, sizeof(errorText));
 

@@ -1,8 +1,8 @@
 // The frame timer on the system's clocks.
 #include <windows.h>
-#include <mmsystem.h>
 
 #include "host/frame_timer.h"
+#include "platform/win_system_library.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ public:
         QueryPerformanceCounter(&c);
         return c.QuadPart;
     }
-    uint32_t MilliTime() override { return timeGetTime(); }
+    uint32_t MilliTime() override { return SystemMilliseconds(); }
 };
 
 }  // namespace

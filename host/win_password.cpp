@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "host/win_screensaver.h"
+#include "platform/win_system_library.h"
 
 namespace {
 
@@ -20,14 +21,7 @@ public:
 
     // Only the system directory: a module of the same name next to the saver or
     // in the current directory must not be picked up instead.
-    HMODULE LoadModule(const char* fileName) override {
-        char path[MAX_PATH];
-        const UINT length = GetSystemDirectoryA(path, MAX_PATH);
-        if (length == 0 || length + 1 + strlen(fileName) >= MAX_PATH) return nullptr;
-        path[length] = '\\';
-        strcpy(path + length + 1, fileName);
-        return LoadLibraryA(path);
-    }
+    HMODULE LoadModule(const char* fileName) override { return LoadSystemLibrary(fileName); }
 
     FARPROC FindFunction(HMODULE module, const char* name) override {
         return GetProcAddress(module, name);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "host/frame_timer.h"
+#include "platform/win_system_library.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ CD3DScreensaver* TheScreensaver() { return theScreensaver; }
 
 IDirect3D8* WINAPI CreateSystemDirect3D(UINT sdkVersion) {
     // Kept loaded for the life of the process: the Direct3D object lives in it.
-    static HMODULE d3d8 = LoadLibraryA("d3d8.dll");
+    static HMODULE d3d8 = LoadSystemLibrary("d3d8.dll");
     if (!d3d8) return nullptr;
     typedef IDirect3D8*(WINAPI * CreateFunction)(UINT);
     auto create = reinterpret_cast<CreateFunction>(

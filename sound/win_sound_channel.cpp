@@ -2,6 +2,19 @@
 
 #include <cstring>
 
+#include "platform/win_system_library.h"
+
+HRESULT WINAPI SystemDirectSoundCreate(LPCGUID device, LPDIRECTSOUND* object, LPUNKNOWN outer) {
+    static const auto create = [] {
+        HMODULE dsound = LoadSystemLibrary("dsound.dll");
+        return dsound ? reinterpret_cast<decltype(&DirectSoundCreate)>(
+                            reinterpret_cast<void*>(GetProcAddress(dsound, "DirectSoundCreate")))
+                      : nullptr;
+    }();
+    if (object) *object = nullptr;
+    return create ? create(device, object, outer) : DSERR_NODRIVER;
+}
+
 bool FindModuleWave(int resourceId, const void** bytes, DWORD* size) {
     HMODULE module = GetModuleHandleA(nullptr);
     HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(resourceId), "DDS");

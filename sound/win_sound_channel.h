@@ -12,9 +12,15 @@
 
 #include "sound/wave_header.h"
 
-// How the channel obtains its DirectSound object; the published DirectSoundCreate
-// by default, a double in tests.
+// How the channel obtains its DirectSound object; SystemDirectSoundCreate by
+// default, a double in tests.
 typedef HRESULT(WINAPI* DirectSoundCreator)(LPCGUID device, LPDIRECTSOUND* object, LPUNKNOWN outer);
+
+// DirectSoundCreate of the system directory's dsound.dll, loaded on the first
+// call and kept for the life of the process (the device objects live in it).
+// Without that library, or without the function in it, DSERR_NODRIVER: the
+// channel then stays silent, as on a machine without a sound device.
+HRESULT WINAPI SystemDirectSoundCreate(LPCGUID device, LPDIRECTSOUND* object, LPUNKNOWN outer);
 
 // Where the channel finds the bytes of a wave resource. True, with a pointer to
 // the bytes and their count, when the resource exists. The bytes must stay valid
@@ -75,6 +81,6 @@ private:
     IDirectSound* soundDevice = nullptr;
     IDirectSoundBuffer* buffer = nullptr;
 
-    DirectSoundCreator createDirectSound = DirectSoundCreate;
+    DirectSoundCreator createDirectSound = SystemDirectSoundCreate;
     WaveSource findWave = FindModuleWave;
 };

@@ -3,10 +3,19 @@
 #include <commctrl.h>
 
 #include "app/win_derud_screensaver.h"
+#include "platform/win_system_library.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    // Before anything loads a library: none may come from the folder the saver
+    // was started from.
+    RestrictLibrarySearch();
     CDerudScreensaver saver;
     InitCommonControls();
+    // winmm belongs to every Windows; a system without it cannot time the sea.
+    if (!SystemClockAvailable()) {
+        saver.ShowResultMessage(ResultGenericFailure);
+        return 0;
+    }
     const ResultCode r = saver.Prepare(instance);
     if (FAILED(r)) {
         saver.ShowResultMessage(r);

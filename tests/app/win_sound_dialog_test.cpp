@@ -124,7 +124,7 @@ TEST_F(AppTest, MutedSoundDialogOpensOnNoneAndSilent) {
 TEST_F(AppTest, SoundDialogOnTheRealDirectSound) {
     // Without a sound device (Wine here) the dialog works and is silent; with one,
     // the preview plays.
-    app->soundChannel.UseDirectSound(DirectSoundCreate);
+    app->soundChannel.UseDirectSound(SystemDirectSoundCreate);
     Script script;
     script.Then([&](HWND dialog) {
         if (app->soundChannel.IsReady()) {

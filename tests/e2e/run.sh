@@ -71,6 +71,7 @@ for arch in ${E2E_ARCHES:-win32 win64}; do
     part switches 300 "$here/check_switches.sh" "$scr" "$probe" "$out/switches"
     part configure 240 "$here/check_configure.sh" "$scr" "$probe" "$out/configure"
     part faults 300 "$here/check_faults.sh" "$scr" "$probe" "$out/faults"
+    part search_order 150 "$here/check_search_order.sh" "$scr" "$probe" "$out/search_order"
 done
 
 echo "e2e: $passed passed, $failed failed"
