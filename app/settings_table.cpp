@@ -115,8 +115,8 @@ void AppSettings::FromDialog(SettingsControls& dialog) {
 }
 
 void DefineVelmarisSettings(AppSettings* settings) {
-    settings->DefineNumber(Slider, "Water Quality", WaterQualityControl, 0);
-    settings->DefineNumber(Slider, "Speed", SpeedControl, 0);
-    settings->DefineNumber(Slider, "Wind Srength", WindStrengthControl, 0);
+    settings->DefineNumber(Slider, "Water Quality", IDC_WATER_QUALITY_TRACKBAR, 0);
+    settings->DefineNumber(Slider, "Speed", IDC_SPEED_TRACKBAR, 0);
+    settings->DefineNumber(Slider, "Wind Srength", IDC_WIND_STRENGTH_TRACKBAR, 0);
     settings->DefineText(ReadOnlyText, "URL1", 0, "");
 }

@@ -158,10 +158,10 @@ TEST(AppSettings, TrackbarPositionIsTheNumberLessOne) {
         s.Entry(SpeedSetting).number = c.number;
         MapControls dialog;
         s.ToDialog(dialog);
-        EXPECT_EQ(dialog.positions[SpeedControl], c.position) << c.number;
+        EXPECT_EQ(dialog.positions[IDC_SPEED_TRACKBAR], c.position) << c.number;
     }
     MapControls dialog;
-    dialog.positions = {{SpeedControl, 0}, {WindStrengthControl, 100}, {WaterQualityControl, 8}};
+    dialog.positions = {{IDC_SPEED_TRACKBAR, 0}, {IDC_WIND_STRENGTH_TRACKBAR, 100}, {IDC_WATER_QUALITY_TRACKBAR, 8}};
     s.FromDialog(dialog);
     EXPECT_EQ(s.Number(SpeedSetting), 1);
     EXPECT_EQ(s.Number(WindStrengthSetting), 101);
