@@ -66,8 +66,10 @@ public:
     int DefineNumber(SettingKind kind, const char* valueName, int32_t controlId, int32_t initial);
     int DefineText(SettingKind kind, const char* valueName, int32_t controlId, const char* initial);
 
-    // Every entry from or to the key, in table order. Absent or unreadable values
-    // leave their entry unchanged; write errors are ignored.
+    // Every entry from or to the key, in table order, whatever type a value was
+    // stored with. A number is read from up to 4 bytes (StoredNumber: fewer bytes
+    // give the smaller number), a text from up to 256; absent values and values too
+    // large leave their entry unchanged. Write errors are ignored.
     void ReadFromKey(SettingsStore& key);
     void WriteToKey(SettingsStore& key) const;
 

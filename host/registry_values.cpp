@@ -1,7 +1,7 @@
 #include "host/registry_values.h"
 
 bool StoredNumber(const uint8_t* bytes, uint32_t size, uint32_t* number) {
-    if (size != StoredNumberSize) return false;
+    if (size > StoredNumberSize) return false;
     uint32_t value = 0;
     for (uint32_t i = 0; i < size; ++i) value |= static_cast<uint32_t>(bytes[i]) << (8 * i);
     *number = value;
@@ -9,12 +9,14 @@ bool StoredNumber(const uint8_t* bytes, uint32_t size, uint32_t* number) {
 }
 
 bool ScreenValuesApply(const uint8_t* stored, size_t size, const uint8_t* adapter) {
-    if (size != AdapterIdentifierSize) return true;
     bool zero = true;
     bool same = true;
-    for (size_t i = 0; i < size; ++i) {
-        zero = zero && stored[i] == 0;
-        same = same && stored[i] == adapter[i];
+    const size_t length = size > AdapterIdentifierSize ? size : AdapterIdentifierSize;
+    for (size_t i = 0; i < length; ++i) {
+        const uint8_t s = i < size ? stored[i] : 0;
+        const uint8_t a = i < AdapterIdentifierSize ? adapter[i] : 0;
+        zero = zero && s == 0;
+        same = same && s == a;
     }
     return zero || same;
 }

@@ -11,14 +11,16 @@ constexpr uint32_t StoredNumberSize = 4;
 // The size of an adapter's DeviceIdentifier (a GUID).
 constexpr size_t AdapterIdentifierSize = 16;
 
-// The number the `size` bytes at `bytes` hold, least significant first. False, with
-// `*number` untouched, for a value of any other size than StoredNumberSize.
+// The number the `size` bytes at `bytes` hold, least significant first. A shorter
+// value counts as if its missing high bytes were zero (no bytes: 0). False, with
+// `*number` untouched, for a value longer than StoredNumberSize: it does not fit.
 bool StoredNumber(const uint8_t* bytes, uint32_t size, uint32_t* number);
 
 // Whether a screen subkey's per-adapter values ("Disable Hardware" and the mode) apply
 // to the adapter whose identifier is the AdapterIdentifierSize bytes at `adapter`:
 // when the stored identifier (`size` bytes; 0 when there is none) is all zero or names
-// that adapter. An identifier of another length counts as none.
+// that adapter. An identifier of another length is compared as stored, the shorter of
+// the two taken as padded with zeros.
 bool ScreenValuesApply(const uint8_t* stored, size_t size, const uint8_t* adapter);
 
 // The levels as loaded, repaired: compared unsigned (a negative number counts as too

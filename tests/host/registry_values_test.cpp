@@ -9,7 +9,7 @@ namespace {
 
 const uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
-TEST(StoredNumber, FourBytesLeastSignificantFirst) {
+TEST(StoredNumber, AtMostFourBytesLeastSignificantFirst) {
     const uint32_t untouched = 0xC0FFEE;
     const struct {
         std::string bytes;
@@ -19,8 +19,11 @@ TEST(StoredNumber, FourBytesLeastSignificantFirst) {
         {std::string("\x25\0\0\0", 4), true, 37},
         {std::string("\x01\x02\x03\x04", 4), true, 0x04030201u},
         {std::string("\xFF\xFF\xFF\xFF", 4), true, 0xFFFFFFFFu},
-        {std::string(), false, untouched},
-        {std::string("\x05\0", 2), false, untouched},
+        // Shorter: the missing high bytes count as zero, whatever the number held.
+        {std::string("\x05\x01", 2), true, 0x0105},
+        {std::string("\xFE", 1), true, 0xFE},
+        {std::string(), true, 0},
+        // Longer does not fit.
         {std::string("\x07\0\0\0\0", 5), false, untouched},
         {std::string(8, '\0'), false, untouched},
     };
@@ -46,9 +49,20 @@ TEST(ScreenValuesApply, OnlyToTheAdapterTheyWereChosenFor) {
         {"the last byte differs", oneOff, false},
         {"all zero", std::string(16, '\0'), true},
         {"no identifier", std::string(), true},
+        // Another length, compared as stored; the shorter side counts as padded with zeros.
+        {"the first half of this adapter's", adapter.substr(0, 8), false},
+        {"eight zero bytes", std::string(8, '\0'), true},
+        {"this adapter's and four zero bytes", adapter + std::string(4, '\0'), true},
+        {"this adapter's and one more byte", adapter + "\x01", false},
+        {"twenty zero bytes", std::string(20, '\0'), true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ScreenValuesApply(Bytes(c.stored), c.stored.size(), Bytes(adapter)), c.apply) << c.what;
+
+    // An adapter whose identifier ends in zeros is named by a shorter copy without them.
+    const std::string padded = std::string(10, '\x5A') + std::string(6, '\0');
+    EXPECT_TRUE(ScreenValuesApply(Bytes(padded), 10, Bytes(padded)));
+    EXPECT_FALSE(ScreenValuesApply(Bytes(padded), 9, Bytes(padded)));
 }
 
 TEST(RepairSoundLevels, VolumeAndBalanceOutOfRange) {
