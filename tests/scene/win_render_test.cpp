@@ -18,7 +18,7 @@
 #include "ocean/win_direct3d_buffers.h"
 #include "scene/win_device_scene.h"
 #include "scene/win_resources.h"
-#include "tests/doubles/real_device.h"
+#include "tests/support/real_device.h"
 
 namespace {
 
