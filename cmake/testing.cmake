@@ -7,12 +7,17 @@ if(NOT TARGET gtest)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
-  # GoogleTest's own code is not ours to keep warning-free.
+  # GoogleTest's own code is not ours to keep warning-free: its sources build without
+  # warnings, and its headers reach the tests as system headers.
   set(saved_options "${CMAKE_CXX_FLAGS}")
   add_subdirectory(${VELMARIS_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   foreach(t gtest gtest_main gmock gmock_main)
     if(TARGET ${t})
       target_compile_options(${t} PRIVATE -w)
+      get_target_property(headers ${t} INTERFACE_INCLUDE_DIRECTORIES)
+      if(headers)
+        set_property(TARGET ${t} APPEND PROPERTY INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${headers}")
+      endif()
     endif()
   endforeach()
 endif()
