@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "host/registry_values.h"
+
 namespace {
 
 void CopyText(char* to, int capacity, const char* from) {
@@ -35,9 +37,11 @@ void AppSettings::ReadFromKey(SettingsStore& key) {
         switch (entry.kind) {
         case Flag:
         case Slider: {
-            uint32_t stored = 0;
+            uint8_t bytes[StoredNumberSize];
             uint32_t size = 0;
-            if (!key.ReadValue(entry.valueName, &stored, sizeof(stored), &size) || size != sizeof(stored)) break;
+            uint32_t stored = 0;
+            if (!key.ReadValue(entry.valueName, bytes, sizeof(bytes), &size) || !StoredNumber(bytes, size, &stored))
+                break;
             entry.number = entry.kind == Flag ? (stored != 0 ? 1 : 0) : static_cast<int32_t>(stored);
             break;
         }
@@ -115,8 +119,8 @@ void AppSettings::FromDialog(SettingsControls& dialog) {
 }
 
 void DefineVelmarisSettings(AppSettings* settings) {
-    settings->DefineNumber(Slider, "Water Quality", WaterQualityControl, 0);
-    settings->DefineNumber(Slider, "Speed", SpeedControl, 0);
-    settings->DefineNumber(Slider, "Wind Srength", WindStrengthControl, 0);
+    settings->DefineNumber(Slider, "Water Quality", IDC_WATER_QUALITY_TRACKBAR, 0);
+    settings->DefineNumber(Slider, "Speed", IDC_SPEED_TRACKBAR, 0);
+    settings->DefineNumber(Slider, "Wind Srength", IDC_WIND_STRENGTH_TRACKBAR, 0);
     settings->DefineText(ReadOnlyText, "URL1", 0, "");
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "resources/resource_ids.h"
+
 enum SettingKind : int32_t {
     Flag = 0,          // REG_DWORD 0 or 1; a check box
     EditText = 1,      // REG_SZ; the window text of a control
@@ -64,8 +66,10 @@ public:
     int DefineNumber(SettingKind kind, const char* valueName, int32_t controlId, int32_t initial);
     int DefineText(SettingKind kind, const char* valueName, int32_t controlId, const char* initial);
 
-    // Every entry from or to the key, in table order. Absent or unreadable values
-    // leave their entry unchanged; write errors are ignored.
+    // Every entry from or to the key, in table order, whatever type a value was
+    // stored with. A number is read from up to 4 bytes (StoredNumber: fewer bytes
+    // give the smaller number), a text from up to 256; absent values and values too
+    // large leave their entry unchanged. Write errors are ignored.
     void ReadFromKey(SettingsStore& key);
     void WriteToKey(SettingsStore& key) const;
 
@@ -88,16 +92,11 @@ private:
 
 // The program's settings, in the order DefineVelmarisSettings gives them.
 enum VelmarisSetting {
-    WaterQualitySetting = 0,  // "Water Quality", trackbar 1021; 1..9 when written by the dialog
-    SpeedSetting = 1,         // "Speed", trackbar 1018; 1..101 when written by the dialog
-    WindStrengthSetting = 2,  // "Wind Srength", trackbar 1020; 1..101 when written by the dialog
+    WaterQualitySetting = 0,  // "Water Quality", IDC_WATER_QUALITY_TRACKBAR; 1..9 when written by the dialog
+    SpeedSetting = 1,         // "Speed", IDC_SPEED_TRACKBAR; 1..101 when written by the dialog
+    WindStrengthSetting = 2,  // "Wind Srength", IDC_WIND_STRENGTH_TRACKBAR; 1..101 when written by the dialog
     WebAddressSetting = 3,    // "URL1", never written
 };
-
-// Control identifiers of the configuration dialog's trackbars.
-constexpr int32_t SpeedControl = 1018;
-constexpr int32_t WindStrengthControl = 1020;
-constexpr int32_t WaterQualityControl = 1021;
 
 // Fills an empty table with the program's four settings, all 0 or empty.
 void DefineVelmarisSettings(AppSettings* settings);

@@ -6,6 +6,7 @@
 
 #include "app/win_settings_io.h"
 #include "graphics/crt_random.h"
+#include "host/win_registry.h"
 #include "resources/resource_ids.h"
 
 const char VelmarisRegistryKeyPath[] = "Software\\Orrintal Software\\Screensavers\\Velmaris";
@@ -13,17 +14,6 @@ const char VelmarisRegistryKeyPath[] = "Software\\Orrintal Software\\Screensaver
 namespace {
 
 CDerudScreensaver* theApplication = nullptr;
-
-// The settings key, created when missing; null on failure or without a path (an
-// empty path would name HKEY_CURRENT_USER itself).
-HKEY OpenSettingsKey(const char* path) {
-    if (!path[0]) return nullptr;
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS)
-        return nullptr;
-    return key;
-}
 
 }  // namespace
 

@@ -34,6 +34,14 @@ ResultCode CDerudScreensaver::AcquireVolatileResources() {
     return S_OK;
 }
 
+// The frame's three clocks. The camera moves with the frame timer's running time,
+// scaled by the speed setting: pausing the timer stops it, the preview holds it at 0.
+// The waves run on the sea's own millisecond clock, smoothed over many frames, so a
+// stall or a change of frame rate moves them gently and the speed setting does not
+// reach them; every unit's sea folds its elapsed time into one shared step. The wave
+// pattern scrolls by a fixed 0.15 a frame, not a second (AdvanceScene). The loop also
+// sets the host's frame time, the time since the previous frame: the host keeps it
+// for its applications, and this one reads nothing of it.
 ResultCode CDerudScreensaver::DrawFrame() {
     DeviceScene& scene = scenes[selectedUnit];
     const float factor = SceneTimeFactor(runMode == Preview, settings.Number(SpeedSetting));

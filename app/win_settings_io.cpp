@@ -2,26 +2,16 @@
 
 #include <commctrl.h>
 
+#include "host/win_registry.h"
+
 bool RegistrySettingsStore::ReadValue(const char* name, void* buffer, uint32_t capacity, uint32_t* size) {
-    // Ask for the size first: a read into a buffer that is too small may leave it
-    // half written, and the caller's value must stay as it was.
-    DWORD stored = 0;
-    if (RegQueryValueExA(key, name, nullptr, nullptr, nullptr, &stored) != ERROR_SUCCESS || stored > capacity)
-        return false;
-    DWORD read = capacity;
-    if (RegQueryValueExA(key, name, nullptr, nullptr, static_cast<BYTE*>(buffer), &read) != ERROR_SUCCESS)
-        return false;
-    *size = read;
-    return true;
+    return ReadValueBytes(key, name, buffer, capacity, size);
 }
 
-void RegistrySettingsStore::WriteNumber(const char* name, uint32_t value) {
-    const DWORD stored = value;
-    RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&stored), sizeof(stored));
-}
+void RegistrySettingsStore::WriteNumber(const char* name, uint32_t value) { ::WriteNumber(key, name, value); }
 
 void RegistrySettingsStore::WriteText(const char* name, const char* bytes, uint32_t count) {
-    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(bytes), count);
+    WriteBytes(key, name, REG_SZ, bytes, count);
 }
 
 bool DialogSettingsControls::IsChecked(int32_t id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }

@@ -2,7 +2,14 @@
 
 set(VELMARIS_ROOT ${CMAKE_SOURCE_DIR})
 
+# Warnings are errors in the project's own code, so none can land; third-party
+# headers (stb, GoogleTest, Google Benchmark) come in as system headers, which do
+# not warn. VELMARIS_WERROR=OFF is for trying a new compiler, never for CI.
+option(VELMARIS_WERROR "Treat warnings in the project's own code as errors" ON)
 add_compile_options(-Wall -Wextra)
+if(VELMARIS_WERROR)
+  add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-Werror>)
+endif()
 if(WIN32)
   # Single precision must mean single precision: no x87 80-bit intermediates.
   if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")

@@ -10,8 +10,10 @@
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
 #define STBI_MAX_DIMENSIONS 8192
-// Zeroed allocations: whatever the decoder reads that a file did not set is at least
-// the same on every run.
+// New blocks come zeroed, so whatever the decoder reads that a file did not set is at
+// least the same on every run. STBI_REALLOC does not zero what it adds, but with only
+// the JPEG decoder built nothing calls it: only the zlib, PNG and GIF decoders grow a
+// block.
 #define STBI_MALLOC(size) calloc(1, size)
 #define STBI_REALLOC(block, size) realloc(block, size)
 #define STBI_FREE(block) free(block)

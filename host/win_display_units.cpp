@@ -5,6 +5,7 @@
 
 #include "host/win_device_choice.h"
 #include "host/win_monitor_api.h"
+#include "host/win_screen_settings.h"
 #include "host/win_screensaver.h"
 
 namespace {
@@ -23,32 +24,6 @@ int ChooseDevice(const AdapterRecord& r, bool windowed, bool allowReference) {
         windowedOk[i] = r.devices[i].canRenderWindowed;
     }
     return ChooseDeviceRecord(types, windowedOk, count, windowed, r.disableHardware, allowReference);
-}
-
-// A mode that had to be changed is kept for the next run, so the saver does not
-// fail its way down again every time it starts.
-void WriteChangedMode(const char* keyPath, int monitorIndex, const AdapterRecord& r) {
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, keyPath, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                        &key, nullptr) != ERROR_SUCCESS) {
-        return;
-    }
-    char name[32];
-    snprintf(name, sizeof(name), "Screen %d", monitorIndex + 1);
-    HKEY screen = nullptr;
-    if (RegCreateKeyExA(key, name, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &screen,
-                        nullptr) == ERROR_SUCCESS) {
-        const DWORD width = r.savedWidth, height = r.savedHeight, format = static_cast<DWORD>(r.savedFormat);
-        RegSetValueExA(screen, "Width", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&width), sizeof(width));
-        RegSetValueExA(screen, "Height", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&height), sizeof(height));
-        RegSetValueExA(screen, "Format", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&format), sizeof(format));
-        static_assert(sizeof(r.identifier.DeviceIdentifier) == 16, "adapter id is 16 bytes");
-        RegSetValueExA(screen, "Adapter ID", 0, REG_BINARY,
-                       reinterpret_cast<const BYTE*>(&r.identifier.DeviceIdentifier),
-                       sizeof(r.identifier.DeviceIdentifier));
-        RegCloseKey(screen);
-    }
-    RegCloseKey(key);
 }
 
 }  // namespace
@@ -195,7 +170,9 @@ ResultCode CD3DScreensaver::SetUpFullScreenUnit(int unitIndex) {
         r->savedWidth = unit.presentParameters.BackBufferWidth;
         r->savedHeight = unit.presentParameters.BackBufferHeight;
         r->savedFormat = unit.presentParameters.BackBufferFormat;
-        WriteChangedMode(registryKeyPath, r->monitorIndex, *r);
+        // Kept for the next run, so the saver does not fail its way down again every
+        // time it starts.
+        StoreScreenMode(registryKeyPath, r->monitorIndex, *r);
     }
     return ResultOk;
 }

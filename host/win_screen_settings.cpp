@@ -3,46 +3,33 @@
 #include "host/win_screen_settings.h"
 
 #include <cstdio>
-#include <cstring>
+#include <vector>
+
+#include "host/win_registry.h"
 
 namespace {
 
-constexpr BYTE ZeroIdentifier[sizeof(GUID)] = {};
+static_assert(sizeof(GUID) == AdapterIdentifierSize, "an adapter identifier is a GUID");
 
-bool ReadDword(HKEY key, const char* name, DWORD* value) {
-    DWORD stored = 0;
-    DWORD size = sizeof(stored);
-    if (RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&stored), &size) != ERROR_SUCCESS ||
-        size != sizeof(stored))
-        return false;
-    *value = stored;
-    return true;
-}
-
-template <typename Field>
-void ReadInto(HKEY key, const char* name, Field* field) {
-    DWORD stored = 0;
-    if (ReadDword(key, name, &stored)) *field = static_cast<Field>(stored);
-}
-
-void ReadFlag(HKEY key, const char* name, bool* field) {
-    DWORD stored = 0;
-    if (ReadDword(key, name, &stored)) *field = stored != 0;
-}
-
-void WriteDword(HKEY key, const char* name, DWORD value) {
-    RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+// The record of the adapter that drives monitor `m`; null when there is none.
+AdapterRecord* AdapterOfMonitor(const CD3DScreensaver& host, int m) {
+    const int a = host.monitors[m].adapterIndex;
+    return a >= 0 && a < MaxAdapters ? host.adapters[a] : nullptr;
 }
 
 // The subkey of monitor `monitorIndex`, created when missing; null on failure.
 HKEY OpenScreenKey(HKEY key, int monitorIndex) {
     char name[32];
     snprintf(name, sizeof(name), "Screen %d", monitorIndex + 1);
-    HKEY screen = nullptr;
-    if (RegCreateKeyExA(key, name, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &screen, nullptr) !=
-        ERROR_SUCCESS)
-        return nullptr;
-    return screen;
+    return OpenSubkey(key, name);
+}
+
+// The adapter's mode and the identifier it was chosen for.
+void WriteScreenMode(HKEY screen, const AdapterRecord& adapter) {
+    WriteNumber(screen, "Width", adapter.savedWidth);
+    WriteNumber(screen, "Height", adapter.savedHeight);
+    WriteNumber(screen, "Format", static_cast<DWORD>(adapter.savedFormat));
+    WriteBytes(screen, "Adapter ID", REG_BINARY, &adapter.identifier.DeviceIdentifier, sizeof(GUID));
 }
 
 }  // namespace
@@ -70,48 +57,51 @@ int RenderingHelpTextId(const MonitorRecord& monitor, const AdapterRecord* adapt
 }
 
 void CD3DScreensaver::LoadScreenSettings(HKEY key) {
-    ReadInto(key, "AllScreensSame", &reverseOrder);
+    ReadNumberInto(key, "AllScreensSame", &reverseOrder);
     for (int i = 0; i < monitorCount && i < MaxMonitors; ++i) {
-        const int a = monitors[i].adapterIndex;
-        if (a < 0 || a >= MaxAdapters || !adapters[a]) continue;
-        AdapterRecord& adapter = *adapters[a];
+        AdapterRecord* driving = AdapterOfMonitor(*this, i);
+        if (!driving) continue;
+        AdapterRecord& adapter = *driving;
         HKEY screen = OpenScreenKey(key, i);
         if (!screen) continue;
 
-        BYTE stored[sizeof(GUID)] = {};
-        DWORD size = sizeof(stored);
-        if (RegQueryValueExA(screen, "Adapter ID", nullptr, nullptr, stored, &size) != ERROR_SUCCESS ||
-            size != sizeof(stored))
-            memset(stored, 0, sizeof(stored));
+        std::vector<uint8_t> stored;
+        ReadValue(screen, "Adapter ID", &stored);  // none: empty
 
         // Leave Black belongs to the monitor; the rest only to the adapter it was chosen for.
-        ReadFlag(screen, "Leave Black", &adapter.leaveBlack);
-        if (memcmp(stored, &adapter.identifier.DeviceIdentifier, sizeof(stored)) == 0 ||
-            memcmp(stored, ZeroIdentifier, sizeof(stored)) == 0) {
-            ReadFlag(screen, "Disable Hardware", &adapter.disableHardware);
-            ReadInto(screen, "Width", &adapter.savedWidth);
-            ReadInto(screen, "Height", &adapter.savedHeight);
-            ReadInto(screen, "Format", &adapter.savedFormat);
+        ReadNumberInto(screen, "Leave Black", &adapter.leaveBlack);
+        if (ScreenValuesApply(stored.data(), stored.size(),
+                              reinterpret_cast<const uint8_t*>(&adapter.identifier.DeviceIdentifier))) {
+            ReadNumberInto(screen, "Disable Hardware", &adapter.disableHardware);
+            ReadNumberInto(screen, "Width", &adapter.savedWidth);
+            ReadNumberInto(screen, "Height", &adapter.savedHeight);
+            ReadNumberInto(screen, "Format", &adapter.savedFormat);
         }
         RegCloseKey(screen);
     }
 }
 
 void CD3DScreensaver::StoreScreenSettings(HKEY key) {
-    WriteDword(key, "AllScreensSame", reverseOrder);
+    WriteNumber(key, "AllScreensSame", reverseOrder);
     for (int i = 0; i < monitorCount && i < MaxMonitors; ++i) {
-        const int a = monitors[i].adapterIndex;
-        if (a < 0 || a >= MaxAdapters || !adapters[a]) continue;
-        const AdapterRecord& adapter = *adapters[a];
+        const AdapterRecord* driving = AdapterOfMonitor(*this, i);
+        if (!driving) continue;
+        const AdapterRecord& adapter = *driving;
         HKEY screen = OpenScreenKey(key, i);
         if (!screen) continue;
-        WriteDword(screen, "Leave Black", adapter.leaveBlack ? 1 : 0);
-        WriteDword(screen, "Disable Hardware", adapter.disableHardware ? 1 : 0);
-        WriteDword(screen, "Width", adapter.savedWidth);
-        WriteDword(screen, "Height", adapter.savedHeight);
-        WriteDword(screen, "Format", static_cast<DWORD>(adapter.savedFormat));
-        RegSetValueExA(screen, "Adapter ID", 0, REG_BINARY,
-                       reinterpret_cast<const BYTE*>(&adapter.identifier.DeviceIdentifier), sizeof(GUID));
+        WriteNumber(screen, "Leave Black", adapter.leaveBlack ? 1 : 0);
+        WriteNumber(screen, "Disable Hardware", adapter.disableHardware ? 1 : 0);
+        WriteScreenMode(screen, adapter);
         RegCloseKey(screen);
     }
+}
+
+void StoreScreenMode(const char* keyPath, int monitorIndex, const AdapterRecord& adapter) {
+    HKEY key = OpenSettingsKey(keyPath);
+    if (!key) return;
+    if (HKEY screen = OpenScreenKey(key, monitorIndex)) {
+        WriteScreenMode(screen, adapter);
+        RegCloseKey(screen);
+    }
+    RegCloseKey(key);
 }

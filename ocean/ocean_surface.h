@@ -127,7 +127,7 @@ public:
     uint32_t vertexCount() const { return static_cast<uint32_t>(columns) * static_cast<uint32_t>(rows); }
     uint32_t triangleCount() const { return 2u * static_cast<uint32_t>(columns - 1) * static_cast<uint32_t>(rows - 1); }
 
-    // Fields in the order of the design; the scene moves the pattern through offsetZ.
+    // The scene moves the pattern through offsetZ.
     float offsetX = 0.0f;
     float offsetZ = 0.0f;
     float baseHeight = 0.0f;

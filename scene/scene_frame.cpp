@@ -61,7 +61,9 @@ D3DXVECTOR4 MeshLightDirection() {
 }
 
 D3DXVECTOR4 MeshLightWeights() {
-    const uint32_t bits = 0x3ECCCCCCu;  // 0.4 rounded down, as the shader has always had it
+    // 0.4 with its last bit cut (0x3ECCCCCC; the literal 0.4f is 0x3ECCCCCD): the
+    // light weight is fixed to these bits, which no decimal literal of 0.4 gives.
+    const uint32_t bits = 0x3ECCCCCCu;
     float weight;
     std::memcpy(&weight, &bits, sizeof weight);
     return D3DXVECTOR4(weight, 0.6f, 0.0f, 0.0f);

@@ -19,7 +19,7 @@ DeviceScene::~DeviceScene() {
 
 void DeviceScene::Restore(const RestoreParameters& parameters) {
     renderer.reset();
-    renderer = std::make_unique<SceneRenderer>(kFirstSkyFaceResource);
+    renderer = std::make_unique<SceneRenderer>(IDR_SKY_POSITIVE_X);
 
     // The old animation samples the old sea: replace both together.
     hullNode.SetAnimation(nullptr, 0.0f);
@@ -34,10 +34,10 @@ void DeviceScene::Restore(const RestoreParameters& parameters) {
     }
     if (ocean) ocean->ApplyWaterMaterial();
 
-    hullNode.LoadTexture(kYachtTextureResource);
-    hullNode.LoadMesh(kHullMeshResource);
-    sailNode.LoadTexture(kYachtTextureResource);
-    sailNode.LoadMesh(kSailMeshResource);
+    hullNode.LoadTexture(IDR_YACHT_TEXTURE);
+    hullNode.LoadMesh(IDR_HULL_MESH);
+    sailNode.LoadTexture(IDR_YACHT_TEXTURE);
+    sailNode.LoadMesh(IDR_SAIL_MESH);
 
     if (ocean) hullNode.SetAnimation(CreateSwimOnWater(ocean.get(), 10.0f, 20.0f), 0.0f);
 

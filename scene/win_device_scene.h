@@ -14,12 +14,13 @@
 #include "scene/scene_frame.h"
 #include "scene/win_mesh_node.h"
 #include "scene/win_scene_renderer.h"
+#include "resources/resource_ids.h"
 
-// Resource numbers of the scene's data.
-constexpr int kFirstSkyFaceResource = 107;
-constexpr int kSailMeshResource = 139;
-constexpr int kHullMeshResource = 140;
-constexpr int kYachtTextureResource = 141;
+// The sky box loads its faces as one run of ids from the first, +x -x +y -y +z -z.
+static_assert(IDR_SKY_NEGATIVE_X == IDR_SKY_POSITIVE_X + 1 && IDR_SKY_POSITIVE_Y == IDR_SKY_POSITIVE_X + 2 &&
+                  IDR_SKY_NEGATIVE_Y == IDR_SKY_POSITIVE_X + 3 && IDR_SKY_POSITIVE_Z == IDR_SKY_POSITIVE_X + 4 &&
+                  IDR_SKY_NEGATIVE_Z == IDR_SKY_POSITIVE_X + 5,
+              "the six sky faces are consecutive resources");
 
 struct RestoreParameters {
     IDirect3DDevice8* device;

@@ -3,14 +3,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/result_codes.h"
 #include "ocean/scene_context.h"
 #include "ocean/win_direct3d_buffers.h"
 #include "scene/win_resources.h"
 
 namespace {
 
-// The host's "files missing" code; the scene does not include the host.
-constexpr HRESULT kResultFilesMissing = static_cast<HRESULT>(0x8200000B);
+// The loaders answer in the host's result codes (only the constants: the scene does
+// not link the host).
+static_assert(sizeof(HRESULT) == sizeof(ResultCode), "a result code is an HRESULT");
 
 // The DirectX SDK's media folder with a trailing "\Media\", or "" when none is set.
 void MediaFolder(char* folder, size_t capacity) {
@@ -106,7 +108,7 @@ bool CopyMeshBuffers(ID3DXMesh* mesh, UINT stride, MeshBuffers* out) {
 
 HRESULT LoadXMesh(int id, DWORD fvf, UINT stride, MeshBuffers* out) {
     CD3DMesh mesh("CD3DFile_Mesh");
-    if (FAILED(mesh.CreateFromResource(currentDevice, id))) return kResultFilesMissing;
+    if (FAILED(mesh.CreateFromResource(currentDevice, id))) return ResultFilesMissing;
     if (FAILED(mesh.SetVertexFormat(currentDevice, fvf)) || !mesh.systemMemoryMesh) return E_FAIL;
     return CopyMeshBuffers(mesh.systemMemoryMesh, stride, out) ? S_OK : E_FAIL;
 }

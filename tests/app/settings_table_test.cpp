@@ -86,12 +86,12 @@ TEST(AppSettings, ReadingKeepsWhatIsAbsentOrDoesNotFit) {
     strcpy(s.Entry(WebAddressSetting).text, "http://kept");
     MapStore key;
     key.PutNumber("Water Quality", 20);              // not repaired on loading
-    key.values["Wind Srength"] = std::string("\x05\x00", 2);  // too short for a number
+    key.values["Wind Srength"] = std::string("\x05\x00", 2);  // shorter than a number: its high bytes 0
     key.values["URL1"] = std::string(257, 'u');      // one byte too many for the buffer
     s.ReadFromKey(key);
     EXPECT_EQ(s.Number(WaterQualitySetting), 20);
     EXPECT_EQ(s.Number(SpeedSetting), 77);
-    EXPECT_EQ(s.Number(WindStrengthSetting), 0);
+    EXPECT_EQ(s.Number(WindStrengthSetting), 5);
     EXPECT_STREQ(s.Text(WebAddressSetting), "http://kept");
 }
 
@@ -158,10 +158,10 @@ TEST(AppSettings, TrackbarPositionIsTheNumberLessOne) {
         s.Entry(SpeedSetting).number = c.number;
         MapControls dialog;
         s.ToDialog(dialog);
-        EXPECT_EQ(dialog.positions[SpeedControl], c.position) << c.number;
+        EXPECT_EQ(dialog.positions[IDC_SPEED_TRACKBAR], c.position) << c.number;
     }
     MapControls dialog;
-    dialog.positions = {{SpeedControl, 0}, {WindStrengthControl, 100}, {WaterQualityControl, 8}};
+    dialog.positions = {{IDC_SPEED_TRACKBAR, 0}, {IDC_WIND_STRENGTH_TRACKBAR, 100}, {IDC_WATER_QUALITY_TRACKBAR, 8}};
     s.FromDialog(dialog);
     EXPECT_EQ(s.Number(SpeedSetting), 1);
     EXPECT_EQ(s.Number(WindStrengthSetting), 101);

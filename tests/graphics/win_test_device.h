@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "tests/doubles/real_device.h"
+#include "tests/support/real_device.h"
 
 class D3DDeviceTest : public ::testing::Test {
 protected:

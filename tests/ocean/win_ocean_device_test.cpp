@@ -9,7 +9,7 @@
 #include "graphics/crt_random.h"
 #include "ocean/ocean_surface.h"
 #include "ocean/scene_context.h"
-#include "tests/doubles/real_device.h"
+#include "tests/support/real_device.h"
 
 namespace {
 

@@ -305,9 +305,9 @@ TEST_F(DeviceSceneTest, HalvesKeepTheWanderingLookAt) {
 
 TEST_F(DeviceSceneTest, ResourceBlobsOfTheProgram) {
     ResourceBlob blob;
-    ASSERT_TRUE(LoadResourceBlob(kHullMeshResource, &blob));
+    ASSERT_TRUE(LoadResourceBlob(IDR_HULL_MESH, &blob));
     EXPECT_EQ(0, std::memcmp(blob.data, "xof 0303bin", 11));
-    ASSERT_TRUE(LoadResourceBlob(kSailMeshResource, &blob));
+    ASSERT_TRUE(LoadResourceBlob(IDR_SAIL_MESH, &blob));
     EXPECT_EQ(0, std::memcmp(blob.data, "xof 0303txt", 11));
     EXPECT_FALSE(LoadResourceBlob(901, &blob));  // present but empty
     EXPECT_FALSE(LoadResourceBlob(4242, &blob));
@@ -346,13 +346,13 @@ TEST_F(DeviceSceneTest, AMeshNodeKeepsItsMeshWhenTheNextResourceIsNoMesh) {
 
     EXPECT_EQ(node.LoadMesh(902), E_FAIL);
     EXPECT_EQ(node.vertexBuffer.buffer(), cube);
-    ASSERT_EQ(node.LoadMesh(kSailMeshResource), S_OK);
+    ASSERT_EQ(node.LoadMesh(IDR_SAIL_MESH), S_OK);
     EXPECT_EQ(node.indexBuffer.triangleCount(), 150u);
     EXPECT_NE(node.vertexBuffer.buffer(), cube);
 }
 
 TEST_F(DeviceSceneTest, TheYachtsXMeshesLoadWithThirtyTwoByteVertices) {
-    for (int id : {kSailMeshResource, kHullMeshResource}) {
+    for (int id : {IDR_SAIL_MESH, IDR_HULL_MESH}) {
         MeshBuffers mesh;
         ASSERT_EQ(LoadMeshResource(id, &mesh), S_OK) << id;
         ASSERT_TRUE(mesh.vertexBuffer && mesh.indexBuffer) << id;
@@ -373,7 +373,7 @@ TEST_F(DeviceSceneTest, TheYachtsXMeshesLoadWithThirtyTwoByteVertices) {
         }
     }
     MeshBuffers sail;
-    LoadMeshResource(kSailMeshResource, &sail);
+    LoadMeshResource(IDR_SAIL_MESH, &sail);
     EXPECT_EQ(sail.triangleCount, 150u);
 }
 
@@ -384,7 +384,7 @@ TEST_F(DeviceSceneTest, CD3DMeshKeepsTheMaterialsWithAmbientAsDiffuse) {
     EXPECT_TRUE(FAILED(mesh.CreateFromResource(device, 902)));  // no X data
     EXPECT_EQ(mesh.systemMemoryMesh, nullptr);
 
-    ASSERT_EQ(mesh.CreateFromResource(device, kSailMeshResource), S_OK);
+    ASSERT_EQ(mesh.CreateFromResource(device, IDR_SAIL_MESH), S_OK);
     ASSERT_NE(mesh.systemMemoryMesh, nullptr);
     EXPECT_EQ(mesh.deviceMesh, nullptr);
     ASSERT_EQ(mesh.materialCount, 1u);

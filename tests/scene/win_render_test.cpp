@@ -18,7 +18,7 @@
 #include "ocean/win_direct3d_buffers.h"
 #include "scene/win_device_scene.h"
 #include "scene/win_resources.h"
-#include "tests/doubles/real_device.h"
+#include "tests/support/real_device.h"
 
 namespace {
 
@@ -367,7 +367,7 @@ TEST_F(RenderTest, TexturesFromImageResources) {
     EXPECT_EQ(CreateTextureFromResource(4242, &texture), E_FAIL);  // no such resource
     EXPECT_EQ(texture, nullptr);
 
-    ASSERT_EQ(CreateTextureFromResource(kYachtTextureResource, &texture), S_OK);
+    ASSERT_EQ(CreateTextureFromResource(IDR_YACHT_TEXTURE, &texture), S_OK);
     ASSERT_NE(texture, nullptr);
     D3DSURFACE_DESC desc;
     texture->GetLevelDesc(0, &desc);
@@ -384,7 +384,7 @@ TEST_F(RenderTest, TexturesFromImageResources) {
     EXPECT_EQ(CreateTextureFromResource(4242, &texture), S_OK);
     EXPECT_EQ(texture, held);
     // A new picture replaces it.
-    EXPECT_EQ(CreateTextureFromResource(kFirstSkyFaceResource + 2, &texture), S_OK);
+    EXPECT_EQ(CreateTextureFromResource(IDR_SKY_POSITIVE_X + 2, &texture), S_OK);
     EXPECT_NE(texture, nullptr);
     texture->Release();
 }

@@ -1,4 +1,4 @@
-#include "tests/doubles/real_device.h"
+#include "tests/support/real_device.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
-// Not a double: a windowed device on the system's own Direct3D 8 (Wine's here), for
-// the tests that judge real pixels. One place opens and closes it for them all.
+// A windowed device on the system's own Direct3D 8 (Wine's here), for the tests that
+// judge real pixels. One place opens and closes it for them all.
 #pragma once
 
 #include <windows.h>

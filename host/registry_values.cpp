@@ -1,0 +1,27 @@
+#include "host/registry_values.h"
+
+bool StoredNumber(const uint8_t* bytes, uint32_t size, uint32_t* number) {
+    if (size > StoredNumberSize) return false;
+    uint32_t value = 0;
+    for (uint32_t i = 0; i < size; ++i) value |= static_cast<uint32_t>(bytes[i]) << (8 * i);
+    *number = value;
+    return true;
+}
+
+bool ScreenValuesApply(const uint8_t* stored, size_t size, const uint8_t* adapter) {
+    bool zero = true;
+    bool same = true;
+    const size_t length = size > AdapterIdentifierSize ? size : AdapterIdentifierSize;
+    for (size_t i = 0; i < length; ++i) {
+        const uint8_t s = i < size ? stored[i] : 0;
+        const uint8_t a = i < AdapterIdentifierSize ? adapter[i] : 0;
+        zero = zero && s == 0;
+        same = same && s == a;
+    }
+    return zero || same;
+}
+
+void RepairSoundLevels(int32_t* volume, int32_t* balance) {
+    if (static_cast<uint32_t>(*volume) == 0 || static_cast<uint32_t>(*volume) > 101) *volume = 101;
+    if (static_cast<uint32_t>(*balance) == 0 || static_cast<uint32_t>(*balance) > 101) *balance = 51;
+}
