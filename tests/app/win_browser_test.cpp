@@ -115,6 +115,8 @@ TEST_F(BrowserTest, TheRegisteredBrowserOrTheShellGetsTheAddress) {
     };
     const std::string longLine = " \"" + longAddress + "\"";
     const Case cases[] = {
+        // The address comes from the registry: a blank inside it is written %20, so it
+        // stays one argument of the browser however the command quotes it.
         {"quoted placeholder", " -new \"%1\" -x", "http://example.org/a b", true, false,
          " -new \"http://example.org/a%20b\" -x"},
         {"bare placeholder", " %1", "http://example.org/", true, false, " %1 http://example.org/"},
@@ -126,7 +128,8 @@ TEST_F(BrowserTest, TheRegisteredBrowserOrTheShellGetsTheAddress) {
         // The shell finds its browser for http under the same key, so without it
         // nothing at all is started.
         {"no http browser", nullptr, "http://example.org/", false, true, nullptr},
-        // Not a web address: neither the browser nor the shell may start it.
+        // Not a web address: the shell would run a program or open a file named in
+        // the registry, so neither the browser nor the shell gets it.
         {"refused address", " \"%1\"", "calc.exe", false, false, nullptr},
         {"refused file address", " \"%1\"", "file:///C:/windows/notepad.exe", false, false, nullptr},
     };

@@ -42,7 +42,8 @@ const StartCase kCases[] = {
     {"test window without a usable adapter", "/t", Failure::NoUsableAdapter, 0x82000003, false, false,
      "window: message 82000003"},
     {"full screen without Direct3D", "/s", Failure::NoDirect3D, 0x82000001, false, false, "window: message 82000001"},
-    // No window can be opened into a parent that does not exist; start-up goes on.
+    // No window can be opened into a parent that does not exist; start-up goes on,
+    // and with no window to show the saver or to end it, the run ends at once.
     {"preview into no window", "/p 123456", Failure::None, 0x80004005, true, false, "nothing"},
     {"password change without Direct3D", "/a", Failure::NoDirect3D, 0x82000001, false, false, "password change"},
 };
