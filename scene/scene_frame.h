@@ -49,7 +49,7 @@ D3DXVECTOR4 MeshLightWeights();
 // the sea is synthesised and uploaded, its pattern scrolls by 0.15 along z, and the node
 // hierarchy takes its new matrices. The nodes read the camera of the current scene,
 // which must be `camera`'s. The sea's grid is laid out for the camera's own projection,
-// a half's included, so every vertex of it lands on this unit's screen. `ocean` may be
+// a half's included, so the grid is laid over this unit's screen alone. `ocean` may be
 // null (nothing restored yet).
 void AdvanceScene(SceneCamera& camera, OceanSurface* ocean, SceneNode& root, float t,
                   const CameraPath& path = cameraPath);
