@@ -77,16 +77,17 @@ TEST(SceneFrame, HalvesCutTheWideFrustumAtItsMiddle) {
     }
 }
 
-// Grid vertices that land on the unit's screen: inside [-1, 1] in x and y after the
-// unit's own view and projection, in front of the eye.
-int VerticesOnScreen(const OceanSurface& ocean, const SceneCamera& camera) {
+// Vertices of the sea's uploaded grid that land on the unit's screen: inside [-1, 1] in
+// x and y after the unit's own view and projection, in front of the eye.
+int VerticesOnScreen(const MemoryBufferStorage& uploaded, const SceneCamera& camera) {
     D3DXMATRIX viewProjection;
     D3DXMatrixMultiply(&viewProjection, &camera.viewMatrix, &camera.projectionMatrix);
     int inside = 0;
-    for (uint32_t k = 0; k < ocean.vertexCount(); ++k) {
-        D3DXVECTOR4 clip;
-        const D3DXVECTOR3& p = ocean.vertices[k].position;
+    for (size_t offset = 0; offset + 28 <= uploaded.bytes.size(); offset += 28) {
+        D3DXVECTOR3 p;
+        std::memcpy(&p, uploaded.bytes.data() + offset, sizeof p);  // the position leads the vertex
         const D3DXVECTOR4 point(p.x, p.y, p.z, 1.0f);
+        D3DXVECTOR4 clip;
         D3DXVec4Transform(&clip, &point, &viewProjection);
         if (clip.w <= 0.0f) continue;
         const float x = clip.x / clip.w, y = clip.y / clip.w;
@@ -112,7 +113,9 @@ TEST(SceneFrame, EachHalfGetsItsWholeSeaGrid) {
             SetProjection(camera, 1024, 768, side);
             SceneNode root;
             AdvanceScene(camera, ocean.get(), root, t, CameraPath{0, 0, 0});
-            const int inside = VerticesOnScreen(*ocean, camera);
+            ASSERT_NE(buffers.lastVertexBuffer, nullptr);
+            ASSERT_EQ(buffers.lastVertexBuffer->bytes.size(), 51200u * 28);
+            const int inside = VerticesOnScreen(*buffers.lastVertexBuffer, camera);
             EXPECT_GT(inside, 51200 * 8 / 10) << "side " << side << " at t = " << t;
         }
     }
