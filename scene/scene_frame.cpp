@@ -26,11 +26,6 @@ D3DXMATRIX WideProjection(uint32_t width, uint32_t height) {
     return p;
 }
 
-D3DXMATRIX SeaGridProjection(const SceneCamera& camera, uint32_t width, uint32_t height, ProjectionSide side) {
-    if (side == LeftHalf || side == RightHalf) return WideProjection(width, height);
-    return camera.projectionMatrix;
-}
-
 void SetProjection(SceneCamera& camera, uint32_t width, uint32_t height, ProjectionSide side) {
     D3DXMATRIX& p = camera.projectionMatrix;
     if (side != LeftHalf && side != RightHalf) {
@@ -69,11 +64,10 @@ D3DXVECTOR4 MeshLightWeights() {
     return D3DXVECTOR4(weight, 0.6f, 0.0f, 0.0f);
 }
 
-void AdvanceScene(SceneCamera& camera, const D3DXMATRIX& seaProjection, OceanSurface* ocean, SceneNode& root,
-                  float t, const CameraPath& path) {
+void AdvanceScene(SceneCamera& camera, OceanSurface* ocean, SceneNode& root, float t, const CameraPath& path) {
     UpdateCamera(camera, t, path);
     if (ocean) {
-        ocean->UpdateSurface(camera.viewMatrix, seaProjection);
+        ocean->UpdateSurface(camera.viewMatrix, camera.projectionMatrix);
         ocean->offsetZ += 0.15f;  // per frame, not per second
     }
     root.Update(nullptr);

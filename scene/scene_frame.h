@@ -33,11 +33,6 @@ void SetProjection(SceneCamera& camera, uint32_t width, uint32_t height, Project
 // The double-wide projection the two halves are cut from.
 D3DXMATRIX WideProjection(uint32_t width, uint32_t height);
 
-// The projection the sea's grid is laid out for. A half uses the wide frustum, so both
-// halves of a spanned picture triangulate the water alike and their seam is invisible
-// (grids of their own would sample the waves at different points on either side).
-D3DXMATRIX SeaGridProjection(const SceneCamera& camera, uint32_t width, uint32_t height, ProjectionSide side);
-
 // Scene seconds per application second: "Speed" / 100 + 0.5, or 0 in the preview,
 // where the camera stands still.
 float SceneTimeFactor(bool preview, int32_t speed);
@@ -53,7 +48,8 @@ D3DXVECTOR4 MeshLightWeights();
 // One frame of a unit's scene at scaled time t, without drawing: the camera moves,
 // the sea is synthesised and uploaded, its pattern scrolls by 0.15 along z, and the node
 // hierarchy takes its new matrices. The nodes read the camera of the current scene,
-// which must be `camera`'s. The grid is laid out for `seaProjection` (see
-// SeaGridProjection). `ocean` may be null (nothing restored yet).
-void AdvanceScene(SceneCamera& camera, const D3DXMATRIX& seaProjection, OceanSurface* ocean, SceneNode& root,
-                  float t, const CameraPath& path = cameraPath);
+// which must be `camera`'s. The sea's grid is laid out for the camera's own projection,
+// a half's included, so the grid is laid over this unit's screen alone. `ocean` may be
+// null (nothing restored yet).
+void AdvanceScene(SceneCamera& camera, OceanSurface* ocean, SceneNode& root, float t,
+                  const CameraPath& path = cameraPath);

@@ -5,10 +5,7 @@
 #include "graphics/crt_random.h"
 #include "ocean/animation.h"
 
-DeviceScene::DeviceScene() {
-    ResetCamera(camera);
-    seaProjection = camera.projectionMatrix;
-}
+DeviceScene::DeviceScene() { ResetCamera(camera); }
 
 DeviceScene::~DeviceScene() {
     // The members release their device objects as they go; no scene code may read this
@@ -53,7 +50,7 @@ void DeviceScene::Restore(const RestoreParameters& parameters) {
     ApplyDeviceStates(parameters.backBuffer, parameters.side);
 }
 
-void DeviceScene::UpdateScene(float t) { AdvanceScene(camera, seaProjection, ocean.get(), rootNode, t, cameraPhases); }
+void DeviceScene::UpdateScene(float t) { AdvanceScene(camera, ocean.get(), rootNode, t, cameraPhases); }
 
 bool DeviceScene::BeginDraw() {
     if (!currentDevice || FAILED(currentDevice->BeginScene())) return false;
@@ -79,7 +76,6 @@ void DeviceScene::Invalidate() {
 void DeviceScene::ApplyDeviceStates(const D3DSURFACE_DESC& backBuffer, ProjectionSide side) {
     ResetCamera(camera);
     SetProjection(camera, backBuffer.Width, backBuffer.Height, side);
-    seaProjection = SeaGridProjection(camera, backBuffer.Width, backBuffer.Height, side);
     IDirect3DDevice8* device = currentDevice;
     if (!device) return;
 

@@ -59,7 +59,6 @@ struct DeviceScene {
     MeshNode sailNode;
     std::vector<MeshNode*> drawList;
     SceneNode rootNode;
-    D3DXMATRIX seaProjection;  // the projection the sea's grid is laid out for
     CameraPath cameraPhases = cameraPath;  // the process's; tests fix their own
     bool linked = false;  // the hierarchy is made once per scene
 };

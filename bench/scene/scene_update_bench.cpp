@@ -34,7 +34,7 @@ void UpdateSceneAtQuality(benchmark::State& state) {
 
     float t = 0.0f;
     for (auto _ : state) {
-        AdvanceScene(camera, camera.projectionMatrix, ocean.get(), root, t);
+        AdvanceScene(camera, ocean.get(), root, t);
         benchmark::DoNotOptimize(sail.worldViewProjection);
         t += 1.0f / 60.0f;  // the camera sweeps its path as in a real run
     }

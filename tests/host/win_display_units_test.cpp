@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -376,6 +377,36 @@ TEST_F(DisplayUnitsTest, AFailingResourceHookIsASceneSetupErrorAndIsNotUndoneLat
     // Nothing was created, so nothing is released or destroyed; the devices still go.
     EXPECT_THAT(saver->calls, ElementsAre("SelectUnit 0", "SelectUnit 1"));
     EXPECT_TRUE(d3d->devices.empty());
+    EXPECT_TRUE(ReleaseFake());
+}
+
+// The statistics texts of real units: the device text names each unit's device and
+// adapter; the frame-rate text the display mode its adapter shows when measured (not
+// the mode the device was made with) and the depth format of that adapter's current
+// mode. The first measurement happens on the first frame.
+TEST_F(DisplayUnitsTest, FrameRateAndDeviceTextsOfEachUnit) {
+    GiveTwoAdapters();
+    Scan();
+    saver->options.useDepthBuffer = true;
+    ASSERT_EQ(saver->SetUpUnits(), ResultOk);
+    ASSERT_EQ(saver->unitCount, 2);
+    EXPECT_STREQ(saver->units[0].deviceText, "HAL (pure hw vp): First");
+    EXPECT_STREQ(saver->units[1].deviceText, "HAL (pure hw vp): Second");
+
+    // The second monitor has meanwhile been switched to 1280 x 1024 in a 32-bit format
+    // with alpha, which the text counts as 16 bit.
+    d3d->adapters[1].desktopMode = fakes::Mode(1280, 1024, D3DFMT_A8R8G8B8);
+    const D3DFORMAT depth[2] = {D3DFMT_D24S8, D3DFMT_D16};
+    for (int a = 0; a < 2; ++a) {
+        DeviceRecord& device = saver->adapters[a]->devices[saver->adapters[a]->currentDevice];
+        device.modes[device.currentMode].depthStencilFormat = depth[a];
+    }
+    saver->MeasureFrameRate();
+    char fps[32];
+    snprintf(fps, sizeof(fps), "%.02f fps", saver->framesPerSecond);
+    EXPECT_EQ(std::string(saver->units[0].frameText), std::string(fps) + " (1024x768x32) (D24S8)");
+    EXPECT_EQ(std::string(saver->units[1].frameText), std::string(fps) + " (1280x1024x16) (D16)");
+    saver->ReleaseUnits();
     EXPECT_TRUE(ReleaseFake());
 }
 

@@ -87,7 +87,7 @@ TEST(GridConstruction, BufferStartsWithNormalsUpAndTheWaterColour) {
     ASSERT_NE(vb, nullptr);
     EXPECT_TRUE(vb->dynamic);
     EXPECT_EQ(vb->fvf, 0x52u);
-    EXPECT_EQ(vb->lastLockFlags, kLockDiscard);
+    EXPECT_EQ(vb->lastLockFlags, 0x2000u);  // D3DLOCK_DISCARD
     ASSERT_EQ(vb->bytes.size(), 2048u * 28);
     for (size_t k = 0; k < 2048; ++k) {
         OceanVertex v;
@@ -110,7 +110,11 @@ TEST(GridUpdate, HeightsAreSampledAndTheWholeBufferIsWrittenUnderOneLock) {
         fx.clock.now += 16;
         s.UpdateSurface(cam.view, cam.projection);
         EXPECT_EQ(fx.buffers.lastVertexBuffer->lockCount, locksBefore + 1);
-        EXPECT_EQ(fx.buffers.lastVertexBuffer->lastLockFlags, kLockDiscard);
+        // D3DLOCK_DISCARD (0x2000) rather than a plain lock: every frame rewrites the
+        // whole dynamic buffer, and under Wine a plain lock of it every frame grew the
+        // process without end.
+        EXPECT_EQ(fx.buffers.lastVertexBuffer->lastLockFlags, 0x2000u);
+        ASSERT_EQ(fx.buffers.lastVertexBuffer->bytes.size(), s.vertexCount() * 28u);
         const std::vector<OceanVertex> grid = GridOf(s);
         for (uint32_t k = 0; k < s.vertexCount(); ++k) {
             const D3DXVECTOR3& p = grid[k].position;
@@ -175,7 +179,7 @@ TEST(GridUpdate, CameraSeeingNoWaterChangesNothing) {
     EXPECT_GT(s.noiseTime, timeBefore);  // the noise still advanced
     EXPECT_EQ(fx.buffers.lastVertexBuffer->lockCount, locks);
     EXPECT_EQ(fx.buffers.lastVertexBuffer->bytes, bufferBefore);
-    EXPECT_EQ(std::memcmp(before.data(), s.vertices.get(), before.size() * sizeof(OceanVertex)), 0);
+    EXPECT_EQ(std::memcmp(before.data(), s.vertices.get(), before.size() * 28), 0);
 }
 
 TEST(GridUpdate, ReadsTheCameraOfTheCurrentScene) {
@@ -246,7 +250,7 @@ TEST(Normals, UpdateGivesTheNormalsOfAPassOverTheFinishedGrid) {
     std::memcpy(s.vertices.get(), updated.data(), updated.size() * sizeof(OceanVertex));
     for (uint32_t k = 0; k < s.vertexCount(); ++k) s.vertices[k].normal = D3DXVECTOR3(0, 1, 0);
     s.ComputeNormals();
-    EXPECT_EQ(std::memcmp(updated.data(), s.vertices.get(), updated.size() * sizeof(OceanVertex)), 0);
+    EXPECT_EQ(std::memcmp(updated.data(), s.vertices.get(), updated.size() * 28), 0);
 }
 
 TEST(Normals, FlatWaterPointsUp) {
@@ -266,6 +270,34 @@ TEST(Normals, FlatWaterPointsUp) {
             ASSERT_EQ(At(grid, s, i, j).position.y, 2.0f);
         }
     }
+}
+
+// A plane y = 0.5 x - 0.25 z, laid out as the projector lays the grid (columns along +x,
+// rows running away along -z) with unequal spacings, has the upward normal
+// (-0.5, 1, 0.25) / sqrt(1.3125) = (-0.43644, 0.87287, 0.21822) at every interior vertex.
+TEST(Normals, SlopeOfKnownGradient) {
+    ManualClock clock;
+    MemoryBufferFactory buffers;
+    OceanSurface s(5, 4, 0, buffers, clock.Bind());
+    for (int i = 0; i < s.rows; ++i) {
+        for (int j = 0; j < s.columns; ++j) {
+            const float x = 2.0f * j, z = -3.0f * i;
+            s.vertices[i * s.columns + j].position = D3DXVECTOR3(x, 0.5f * x - 0.25f * z, z);
+        }
+    }
+    s.ComputeNormals();
+    for (int i = 1; i + 1 < s.rows; ++i) {
+        for (int j = 1; j + 1 < s.columns; ++j) {
+            const D3DXVECTOR3 n = s.vertices[i * s.columns + j].normal;
+            const float length = D3DXVec3Length(&n);
+            EXPECT_NEAR(length, 1.0f, 0.01f) << i << "," << j;  // FastInvSqrt's error
+            EXPECT_NEAR(n.x / length, -0.43644f, 1e-4f) << i << "," << j;
+            EXPECT_NEAR(n.y / length, 0.87287f, 1e-4f) << i << "," << j;
+            EXPECT_NEAR(n.z / length, 0.21822f, 1e-4f) << i << "," << j;
+        }
+    }
+    EXPECT_EQ(s.vertices[0 * s.columns + 2].normal, D3DXVECTOR3(0, 1, 0));
+    EXPECT_EQ(s.vertices[2 * s.columns + 4].normal, D3DXVECTOR3(0, 1, 0));
 }
 
 TEST(Normals, DegenerateCellGetsZero) {

@@ -73,6 +73,19 @@ TEST(CameraPath, PhasesShiftEachWaveBySeconds) {
     EXPECT_EQ(OrbitOffset(0.0f, 3.0f, 7.0f), D3DXVECTOR3(0.0f, 0.0f, 7.0f));
 }
 
+// Three different phases, so each wave shows which one drives it: distance phase 2,
+// bearing phase 9, height phase 17 at t = 1.5 give r = sin(0.875) * 40 + 90 = 120.7017,
+// h = sin(18.5 / 1.5) * 20 + 10 = 5.3813 and the bearing a = 10.5, so the eye is at
+// (sin(2.1) * r, 20 + h, cos(2.1) * r).
+TEST(CameraPath, EachPhaseDrivesItsOwnWave) {
+    const D3DXVECTOR3 eye = EyePosition(CameraPath{2, 9, 17}, D3DXVECTOR3(0.0f, 20.0f, 0.0f), 1.5f);
+    EXPECT_NEAR(eye.x, 104.19087f, 1e-3f);
+    EXPECT_NEAR(eye.y, 25.38132f, 1e-4f);
+    EXPECT_NEAR(eye.z, -60.93580f, 1e-3f);
+    // The distance from the target's axis is r alone, whatever the bearing.
+    EXPECT_NEAR(std::sqrt(eye.x * eye.x + eye.z * eye.z), 120.70174f, 1e-3f);
+}
+
 TEST(CameraPath, FrozenTimeKeepsEyeAndViewStill) {
     SceneCamera a = CameraAtOrbitCentre(true);
     UpdateCamera(a, 0.0f);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "graphics/crt_random.h"
 #include "ocean/ocean_surface.h"
 #include "scene/camera_path.h"
 #include "scene/scene_node.h"
@@ -58,12 +59,6 @@ TEST(SceneFrame, HalvesCutTheWideFrustumAtItsMiddle) {
     SetProjection(right, w, h, RightHalf);
     EXPECT_TRUE(left.wanderingLookAt);
     EXPECT_TRUE(right.wanderingLookAt);
-    // Both halves lay the sea out for the wide frustum; the whole image for its own.
-    EXPECT_EQ(SeaGridProjection(left, w, h, LeftHalf), wide);
-    EXPECT_EQ(SeaGridProjection(right, w, h, RightHalf), wide);
-    SceneCamera whole;
-    SetProjection(whole, w, h, WholeImage);
-    EXPECT_EQ(SeaGridProjection(whole, w, h, WholeImage), whole.projectionMatrix);
     EXPECT_NEAR(wide._22, 1.0f / std::tan(0.3665191f), 1e-5f);
     EXPECT_NEAR(wide._33, 10000.0f / (1.0f - 10000.0f), 1e-5f);
 
@@ -79,6 +74,50 @@ TEST(SceneFrame, HalvesCutTheWideFrustumAtItsMiddle) {
         D3DXVec3TransformCoord(&b, &p, &left.projectionMatrix);
         EXPECT_NEAR(a.y, b.y, 1e-5f);
         EXPECT_NEAR(a.z, b.z, 1e-6f);
+    }
+}
+
+// Vertices of the sea's uploaded grid that land on the unit's screen: inside [-1, 1] in
+// x and y after the unit's own view and projection, in front of the eye.
+int VerticesOnScreen(const MemoryBufferStorage& uploaded, const SceneCamera& camera) {
+    D3DXMATRIX viewProjection;
+    D3DXMatrixMultiply(&viewProjection, &camera.viewMatrix, &camera.projectionMatrix);
+    int inside = 0;
+    for (size_t offset = 0; offset + 28 <= uploaded.bytes.size(); offset += 28) {
+        D3DXVECTOR3 p;
+        std::memcpy(&p, uploaded.bytes.data() + offset, sizeof p);  // the position leads the vertex
+        const D3DXVECTOR4 point(p.x, p.y, p.z, 1.0f);
+        D3DXVECTOR4 clip;
+        D3DXVec4Transform(&clip, &point, &viewProjection);
+        if (clip.w <= 0.0f) continue;
+        const float x = clip.x / clip.w, y = clip.y / clip.w;
+        inside += x >= -1.0f && x <= 1.0f && y >= -1.0f && y <= 1.0f;
+    }
+    return inside;
+}
+
+// Each half of a spanned picture lays the sea's grid out for its own projection, so
+// nearly all of every unit's grid lies on that unit's monitor, as with a whole image
+// (about 46,800 of the largest grid's 51,200 vertices at 1024 x 768, t = 4; the rest
+// is the slab's margin). A grid laid out for the double-wide frustum leaves more than
+// half of it on the other monitor (about 23,400 on screen).
+TEST(SceneFrame, EachHalfGetsItsWholeSeaGrid) {
+    for (ProjectionSide side : {LeftHalf, RightHalf, WholeImage}) {
+        for (float t : {0.0f, 4.0f, 11.0f}) {
+            MemoryBufferFactory buffers;
+            crt::srand(0);
+            std::unique_ptr<OceanSurface> ocean = CreateOceanSurface(9, 50, buffers, [] { return 5000u; });
+            SceneCamera camera;
+            CurrentCameraScope scope(&camera);
+            ResetCamera(camera);
+            SetProjection(camera, 1024, 768, side);
+            SceneNode root;
+            AdvanceScene(camera, ocean.get(), root, t, CameraPath{0, 0, 0});
+            ASSERT_NE(buffers.lastVertexBuffer, nullptr);
+            ASSERT_EQ(buffers.lastVertexBuffer->bytes.size(), 51200u * 28);
+            const int inside = VerticesOnScreen(*buffers.lastVertexBuffer, camera);
+            EXPECT_GT(inside, 51200 * 8 / 10) << "side " << side << " at t = " << t;
+        }
     }
 }
 
@@ -128,12 +167,12 @@ protected:
 };
 
 TEST_F(AdvanceSceneTest, FrozenTimeKeepsTheCameraWhileTheWaterMoves) {
-    AdvanceScene(camera, camera.projectionMatrix, ocean.get(), root, 0.0f);
+    AdvanceScene(camera, ocean.get(), root, 0.0f);
     const D3DXMATRIX view = camera.viewMatrix;
     const std::vector<uint8_t> firstUpload = buffers.lastVertexBuffer->bytes;
     for (int frame = 0; frame < 3; ++frame) {
         clockMs += 40;
-        AdvanceScene(camera, camera.projectionMatrix, ocean.get(), root, 0.0f);
+        AdvanceScene(camera, ocean.get(), root, 0.0f);
     }
     EXPECT_EQ(camera.viewMatrix, view);
     EXPECT_NE(buffers.lastVertexBuffer->bytes, firstUpload);
@@ -142,7 +181,7 @@ TEST_F(AdvanceSceneTest, FrozenTimeKeepsTheCameraWhileTheWaterMoves) {
 
 TEST_F(AdvanceSceneTest, TheYachtRidesTheSurfaceOfThisFrame) {
     clockMs += 500;
-    AdvanceScene(camera, camera.projectionMatrix, ocean.get(), root, 3.0f);
+    AdvanceScene(camera, ocean.get(), root, 3.0f);
     D3DXMATRIX floating;
     ocean->ComputeFloatingMatrix(10.0f, 20.0f, floating);
     EXPECT_EQ(hull.world, floating);

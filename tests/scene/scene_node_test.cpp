@@ -82,6 +82,38 @@ TEST_F(SceneNodeTest, AnimatedParentCarriesItsChildAndIgnoresItsLocal) {
     EXPECT_EQ(counters.computed, 1);
 }
 
+// The child's own transform comes first and the parent's after it (row vectors):
+// a child 5 ahead along z of a parent turned a quarter about y and moved 10 along x
+// sits at (15, 0, 0), its z axis along the parent's x. The other order would put it
+// at (10, 0, 5), unturned.
+TEST_F(SceneNodeTest, ChildOffsetIsTurnedByItsRotatedParent) {
+    Counters counters;
+    // A quarter turn about y (x goes to -z, z to +x), then 10 along x, written out.
+    D3DXMATRIX parentWorld(0, 0, -1, 0,
+                           0, 1, 0, 0,
+                           1, 0, 0, 0,
+                           10, 0, 0, 1);
+    SceneNode root, hull, sail;
+    hull.SetAnimation(std::make_unique<FixedAnimation>(&counters, parentWorld), 0.0f);
+    sail.local = Translation(0, 0, 5);
+    root.AddChild(&hull);
+    hull.AddChild(&sail);
+    root.Update(nullptr);
+
+    const D3DXMATRIX expected(0, 0, -1, 0,
+                              0, 1, 0, 0,
+                              1, 0, 0, 0,
+                              15, 0, 0, 1);
+    ExpectNear(sail.world, expected);
+    D3DXVECTOR3 bow;
+    const D3DXVECTOR3 ahead(0, 0, 1);  // one unit further along the sail's z
+    D3DXVec3TransformCoord(&bow, &ahead, &sail.world);
+    EXPECT_NEAR(bow.x, 16.0f, 1e-5f);
+    EXPECT_NEAR(bow.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(bow.z, 0.0f, 1e-5f);
+    ExpectNear(sail.worldView, expected * camera.viewMatrix);
+}
+
 TEST_F(SceneNodeTest, SetAnimationKeepsACloneConsumesTheGivenAndNullRemoves) {
     Counters counters;
     SceneNode node;

@@ -32,6 +32,36 @@ TEST(SkyLayout, SidesInDrawingOrderLieOnTheirPlanesWithTheirFaces) {
     }
 }
 
+// Every corner of every side with its texture coordinates, in drawing order: a side
+// drawn mirrored or turned shows its picture mirrored or turned, and its edges no longer
+// meet those of its neighbours.
+TEST(SkyLayout, AllTwentyFourCornersWithTheirTextureCoordinates) {
+    const float h = 1000.0f, a = 0.0009765625f, b = 0.9990234375f;
+    struct Corner {
+        float x, y, z, u, v;
+    };
+    const Corner expected[kSkyFaceCount][4] = {
+        {{-h, h, h, a, a}, {-h, -h, h, a, b}, {-h, h, -h, b, a}, {-h, -h, -h, b, b}},  // -x, 108
+        {{h, h, -h, a, a}, {h, -h, -h, a, b}, {h, h, h, b, a}, {h, -h, h, b, b}},      // +x, 107
+        {{h, -h, -h, a, a}, {-h, -h, -h, a, b}, {h, -h, h, b, a}, {-h, -h, h, b, b}},  // -y, 110
+        {{-h, h, h, a, a}, {-h, h, -h, a, b}, {h, h, h, b, a}, {h, h, -h, b, b}},      // +y, 109
+        {{-h, h, -h, a, a}, {-h, -h, -h, a, b}, {h, h, -h, b, a}, {h, -h, -h, b, b}},  // -z, 111
+        {{h, h, h, a, a}, {h, -h, h, a, b}, {-h, h, h, b, a}, {-h, -h, h, b, b}},      // +z, 112
+    };
+    for (int side = 0; side < kSkyFaceCount; ++side) {
+        SkyVertex v[4];
+        SkySideVertices(side, 2000.0f, v);
+        for (int i = 0; i < 4; ++i) {
+            const Corner& e = expected[side][i];
+            EXPECT_EQ(v[i].x, e.x) << "side " << side << " corner " << i;
+            EXPECT_EQ(v[i].y, e.y) << "side " << side << " corner " << i;
+            EXPECT_EQ(v[i].z, e.z) << "side " << side << " corner " << i;
+            EXPECT_EQ(v[i].u, e.u) << "side " << side << " corner " << i;
+            EXPECT_EQ(v[i].v, e.v) << "side " << side << " corner " << i;
+        }
+    }
+}
+
 TEST(SkyLayout, TexelCentresOfTheFirstAndLastTexel) {
     SkyVertex v[4];
     SkySideVertices(3, 2000.0f, v);
