@@ -728,7 +728,8 @@ private:
         obj.where = head.where;
         auto it = byName_->find(Lower(obj.templateName));
         ++pos_;
-        if (Peek().type == Tok::kName) obj.name = Peek().text;
+        const bool named = Peek().type == Tok::kName;
+        if (named) obj.name = Peek().text;
         if (it == byName_->end()) {
             // Unknown here (perhaps declared further on): kept by name, never read.
             obj.known = false;
@@ -737,7 +738,7 @@ private:
             context_.pop_back();
             return Store(std::move(obj), index);
         }
-        if (!obj.name.empty()) ++pos_;
+        if (named) ++pos_;
         context_.push_back(Label(obj.templateName, obj.name));
         if (!Expect(Tok::kLBrace, "'{' to open a data object")) return false;
         if (Peek().type == Tok::kGuid) {

@@ -293,6 +293,16 @@ TEST(XFixtures, RefusalsNameTheFaultAndWhereItIs) {
     }
 }
 
+TEST(XFixtures, ABinaryObjectNameMayBeEmpty) {
+    const std::vector<float> tri = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const std::string bytes = std::string("xof 0303bin 0032") + U16(1) + U32(4) + "Mesh" + U16(1) + U32(0) + U16(10) +
+                              IntList({3}) + FloatList(tri) + IntList({1, 3, 0, 1, 2}) + U16(11);
+    MeshData mesh;
+    std::string error;
+    EXPECT_EQ(Load(bytes, &mesh, nullptr, &error), S_OK) << error;
+    EXPECT_EQ(mesh.FaceCount(), 1u);
+}
+
 // skinned_tzip.x is one chunk: the header, the inflated size at 16, the chunk's inflated
 // size at 20, its stored size at 22, "CK" at 24.
 TEST(XFixtures, CompressedFilesWhoseSizesDisagreeAreRefused) {
