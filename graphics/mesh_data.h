@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/d3dx_defs.h"
@@ -58,6 +59,9 @@ struct XMeshReport {
     bool hadNormals = false;    // some mesh carried MeshNormals
     bool hadTexCoords = false;  // some mesh carried MeshTextureCoords
     bool hadColors = false;     // some mesh carried MeshVertexColors
+    // Objects of the file that the mesh was not built from (animations, skin weights,
+    // headers, objects of unknown templates...): template name and count, in file order.
+    std::vector<std::pair<std::string, uint32_t>> skipped;
 };
 
 // Loads every mesh of an X file into one mesh, each transformed by the frame matrices
@@ -67,8 +71,9 @@ struct XMeshReport {
 // for none) connects faces across shared positions even where vertices were split.
 // `options` is D3DXMESH_* (only D3DXMESH_32BIT matters here: without it a mesh of more
 // than 65535 vertices is refused).
-// Returns S_OK, D3DXERR_INVALIDDATA (malformed file), D3DXERR_LOADEDMESHASNODATA (no
-// mesh in it) or D3DXERR_INVALIDMESH (too large for its index size).
+// Returns S_OK, D3DXERR_INVALIDDATA (malformed file), D3DXERR_LOADEDMESHASNODATA (it
+// parsed but holds no mesh with faces) or D3DXERR_INVALIDMESH (too large for its index
+// size); `error` then names the fault and where it is. Implemented in xfile_mesh.cpp.
 HRESULT LoadXMesh(const void* data, size_t size, uint32_t options, MeshData* mesh,
                   std::vector<uint32_t>* adjacency, XMeshReport* report, std::string* error);
 

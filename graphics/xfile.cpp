@@ -6,6 +6,8 @@
 #include <cstring>
 #include <unordered_map>
 
+#include <zlib.h>
+
 namespace gfx {
 namespace {
 
@@ -52,7 +54,8 @@ struct Token {
     uint32_t where;     // line (text) or byte offset (binary), for messages
     uint32_t integer;   // kInteger
     double real;        // kFloat
-    std::string text;   // kName, kString
+    std::string text;   // kName, kString; the word as written for text numbers
+    uint8_t guid[16];   // kGuid, in memory layout
 };
 
 const struct {
@@ -67,6 +70,10 @@ const struct {
     {"binary_resource", Tok::kBinaryResource},
 };
 
+// Binary lists expand to one token per value; the cap keeps a hostile count or a huge
+// inflated file from asking for more memory than any real file needs.
+constexpr size_t kMaxTokens = size_t(1) << 24;
+
 bool EqualsNoCase(const char* a, size_t an, const char* b) {
     size_t bn = std::strlen(b);
     if (an != bn) return false;
@@ -79,8 +86,33 @@ bool EqualsNoCase(const char* a, size_t an, const char* b) {
 }
 
 bool IsWordChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '+' ||
-           c == '.' || c == '#';
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '+' || c == '.';
+}
+
+int HexValue(uint8_t c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// <xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx> into the GUID's memory layout: Data1, Data2 and
+// Data3 little-endian, Data4 in order. False unless there are exactly 32 digits.
+bool GuidFromText(const uint8_t* p, size_t n, uint8_t out[16]) {
+    uint8_t digits[32];
+    size_t count = 0;
+    for (size_t i = 0; i < n; ++i) {
+        int h = HexValue(p[i]);
+        if (h < 0) continue;
+        if (count == 32) return false;
+        digits[count++] = static_cast<uint8_t>(h);
+    }
+    if (count != 32) return false;
+    uint8_t bytes[16];
+    for (int i = 0; i < 16; ++i) bytes[i] = static_cast<uint8_t>(digits[2 * i] << 4 | digits[2 * i + 1]);
+    const int order[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+    for (int i = 0; i < 16; ++i) out[i] = bytes[order[i]];
+    return true;
 }
 
 // Classifies one word of the text encoding.
@@ -159,11 +191,11 @@ bool ClassifyWord(const std::string& w, Token* t) {
     return true;
 }
 
-bool LexText(const uint8_t* p, size_t n, std::vector<Token>* out, std::string* error) {
+bool LexText(const uint8_t* p, size_t n, const XFile& file, std::vector<Token>* out, std::string* error) {
     size_t i = 16;
     uint32_t line = 1;
     auto fail = [&](const std::string& m) {
-        *error = "line " + std::to_string(line) + ": " + m;
+        *error = XWhere(file, line) + ": " + m;
         return false;
     };
     while (i < n) {
@@ -181,7 +213,7 @@ bool LexText(const uint8_t* p, size_t n, std::vector<Token>* out, std::string* e
             while (i < n && p[i] != '\n') ++i;
             continue;
         }
-        Token t{Tok::kEnd, line, 0, 0.0, std::string()};
+        Token t{Tok::kEnd, line, 0, 0.0, std::string(), {}};
         switch (c) {
             case '{': t.type = Tok::kLBrace; break;
             case '}': t.type = Tok::kRBrace; break;
@@ -194,6 +226,7 @@ bool LexText(const uint8_t* p, size_t n, std::vector<Token>* out, std::string* e
             case ';': t.type = Tok::kSemicolon; break;
             default: break;
         }
+        if (out->size() >= kMaxTokens) return fail("too many tokens");
         if (t.type != Tok::kEnd) {
             out->push_back(std::move(t));
             ++i;
@@ -204,6 +237,7 @@ bool LexText(const uint8_t* p, size_t n, std::vector<Token>* out, std::string* e
             size_t j = i + 1;
             while (j < n && j - i <= 40 && (std::isxdigit(p[j]) || p[j] == '-' || p[j] == ' ')) ++j;
             if (j < n && p[j] == '>' && j - i > 1) {
+                if (!GuidFromText(p + i + 1, j - i - 1, t.guid)) return fail("malformed GUID");
                 t.type = Tok::kGuid;
                 out->push_back(std::move(t));
                 i = j + 1;
@@ -229,9 +263,15 @@ bool LexText(const uint8_t* p, size_t n, std::vector<Token>* out, std::string* e
         }
         if (IsWordChar(c)) {
             size_t j = i;
-            while (j < n && IsWordChar(static_cast<char>(p[j]))) ++j;
+            // '#' starts a comment, except in the 1.#IND00 that exporters write for NaN.
+            while (j < n && (IsWordChar(static_cast<char>(p[j])) ||
+                             (p[j] == '#' && j > i && p[j - 1] == '.' &&
+                              (std::isdigit(p[i]) || p[i] == '-')))) {
+                ++j;
+            }
             std::string w(reinterpret_cast<const char*>(p + i), j - i);
             if (!ClassifyWord(w, &t)) return fail("bad token '" + w.substr(0, 40) + "'");
+            if (t.type == Tok::kInteger || t.type == Tok::kFloat) t.text = w.substr(0, 40);
             out->push_back(std::move(t));
             i = j;
             continue;
@@ -246,10 +286,11 @@ uint32_t ReadU32(const uint8_t* p) {
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-bool LexBinary(const uint8_t* p, size_t n, bool doubles, std::vector<Token>* out, std::string* error) {
+bool LexBinary(const uint8_t* p, size_t n, const XFile& file, std::vector<Token>* out, std::string* error) {
     size_t i = 16;
+    const bool doubles = file.doubles;
     auto fail = [&](size_t at, const char* m) {
-        *error = "offset " + std::to_string(at) + ": " + m;
+        *error = XWhere(file, static_cast<uint32_t>(at)) + ": " + m;
         return false;
     };
     while (i < n) {
@@ -257,7 +298,8 @@ bool LexBinary(const uint8_t* p, size_t n, bool doubles, std::vector<Token>* out
         if (n - i < 2) return fail(at, "truncated token");
         uint16_t id = static_cast<uint16_t>(p[i] | p[i + 1] << 8);
         i += 2;
-        Token t{Tok::kEnd, static_cast<uint32_t>(at), 0, 0.0, std::string()};
+        Token t{Tok::kEnd, static_cast<uint32_t>(at), 0, 0.0, std::string(), {}};
+        if (out->size() >= kMaxTokens) return fail(at, "too many tokens");
         switch (id) {
             case 1:  // name
             case 2: {  // string
@@ -282,6 +324,7 @@ bool LexBinary(const uint8_t* p, size_t n, bool doubles, std::vector<Token>* out
             case 5:
                 if (n - i < 16) return fail(at, "truncated GUID");
                 t.type = Tok::kGuid;
+                std::memcpy(t.guid, p + i, 16);
                 i += 16;
                 out->push_back(std::move(t));
                 break;
@@ -292,8 +335,9 @@ bool LexBinary(const uint8_t* p, size_t n, bool doubles, std::vector<Token>* out
                 i += 4;
                 uint64_t width = (id == 7 && doubles) ? 8 : 4;
                 if (count * width > n - i) return fail(at, "list runs past the end");
+                if (count > kMaxTokens - out->size()) return fail(at, "too many tokens");
                 for (uint64_t k = 0; k < count; ++k) {
-                    Token e{Tok::kEnd, static_cast<uint32_t>(i), 0, 0.0, std::string()};
+                    Token e{Tok::kEnd, static_cast<uint32_t>(i), 0, 0.0, std::string(), {}};
                     if (id == 6) {
                         e.type = Tok::kInteger;
                         e.integer = ReadU32(p + i);
@@ -421,7 +465,24 @@ const char kStandardTemplates[] =
     " array DWORD indices[nIndices]; }\n"
     "template SkinWeights { STRING transformNodeName; DWORD nWeights; array DWORD vertexIndices[nWeights];"
     " array FLOAT weights[nWeights]; Matrix4x4 matrixOffset; }\n"
-    "template FVFData { DWORD dwFVF; DWORD nDWords; array DWORD data[nDWords]; }\n";
+    "template FVFData { DWORD dwFVF; DWORD nDWords; array DWORD data[nDWords]; }\n"
+    "template VertexElement { DWORD Type; DWORD Method; DWORD Usage; DWORD UsageIndex; }\n"
+    "template DeclData { DWORD nElements; array VertexElement Elements[nElements]; DWORD nDWords;"
+    " array DWORD data[nDWords]; }\n"
+    "template EffectFloats { DWORD nFloats; array FLOAT Floats[nFloats]; }\n"
+    "template EffectString { STRING Value; }\n"
+    "template EffectDWord { DWORD Value; }\n"
+    "template EffectParamFloats { STRING ParamName; DWORD nFloats; array FLOAT Floats[nFloats]; }\n"
+    "template EffectParamString { STRING ParamName; STRING Value; }\n"
+    "template EffectParamDWord { STRING ParamName; DWORD Value; }\n"
+    "template EffectInstance { STRING EffectFilename; [...] }\n"
+    "template KeyValuePair { STRING key; STRING value; }\n"
+    "template ObjectMatrixComment { Matrix4x4 objectMatrix; }\n"
+    "template RightHanded { DWORD bRightHanded; }\n"
+    "template StringProperty { STRING key; STRING value; }\n"
+    "template PropertyBag { [StringProperty] }\n"
+    "template ExternalVisual { STRING filename; [...] }\n"
+    "template Guid { DWORD data1; WORD data2; WORD data3; array UCHAR data4[8]; }\n";
 
 constexpr int kMaxObjectDepth = 64;
 constexpr int kMaxStructDepth = 32;
@@ -444,9 +505,8 @@ public:
                 if (!TemplateDefinition()) return false;
             } else if (t.type == Tok::kName) {
                 size_t index = 0;
-                bool skipped = false;
-                if (!Object(0, &index, &skipped)) return false;
-                if (!skipped) file_->topLevel.push_back(index);
+                if (!Object(0, &index)) return false;
+                file_->topLevel.push_back(index);
             } else if (t.type == Tok::kSemicolon || t.type == Tok::kComma) {
                 ++pos_;
             } else {
@@ -458,17 +518,61 @@ public:
 
 private:
     const Token& Peek() const {
-        static const Token kEndToken{Tok::kEnd, 0, 0, 0.0, std::string()};
+        static const Token kEndToken{Tok::kEnd, 0, 0, 0.0, std::string(), {}};
         return pos_ < tokens_.size() ? tokens_[pos_] : kEndToken;
     }
 
+    // "line 7, at '1.5', in Frame \"Root\" > Mesh: expected an integer".
     bool Fail(const Token& at, const std::string& message) {
         if (error_->empty()) {
-            bool binary = binary_;
             uint32_t where = at.type == Tok::kEnd && !tokens_.empty() ? tokens_.back().where : at.where;
-            *error_ = (binary ? "offset " : "line ") + std::to_string(where) + ": " + message;
+            std::string e = XWhere(*file_, where) + ", at " + Describe(at);
+            if (!context_.empty()) {
+                e += ", in ";
+                for (size_t i = 0; i < context_.size(); ++i) {
+                    if (i > 0) e += " > ";
+                    e += context_[i];
+                }
+            }
+            *error_ = e + ": " + message;
         }
         return false;
+    }
+
+    static std::string Describe(const Token& t) {
+        static const struct {
+            Tok tok;
+            const char* text;
+        } kFixed[] = {
+            {Tok::kLBrace, "'{'"},    {Tok::kRBrace, "'}'"},     {Tok::kLParen, "'('"},    {Tok::kRParen, "')'"},
+            {Tok::kLBracket, "'['"},  {Tok::kRBracket, "']'"},   {Tok::kLAngle, "'<'"},    {Tok::kRAngle, "'>'"},
+            {Tok::kDot, "'.'"},       {Tok::kComma, "','"},      {Tok::kSemicolon, "';'"}, {Tok::kEllipsis, "'...'"},
+            {Tok::kGuid, "a GUID"},   {Tok::kTemplate, "'template'"}, {Tok::kArray, "'array'"},
+            {Tok::kEnd, "the end of the file"},
+        };
+        switch (t.type) {
+            case Tok::kName: return "name '" + t.text.substr(0, 40) + "'";
+            case Tok::kString: return "string \"" + t.text.substr(0, 40) + "\"";
+            case Tok::kInteger:
+                return "integer " + (t.text.empty() ? std::to_string(t.integer) : t.text);
+            case Tok::kFloat: {
+                if (!t.text.empty()) return "number " + t.text;
+                char b[32];
+                std::snprintf(b, sizeof b, "%g", t.real);
+                return std::string("number ") + b;
+            }
+            default: break;
+        }
+        for (const auto& f : kFixed) {
+            if (f.tok == t.type) return f.text;
+        }
+        return "a type keyword";
+    }
+
+    static std::string Label(const std::string& templ, const std::string& name) {
+        std::string l = templ.substr(0, 40);
+        if (!name.empty()) l += " \"" + name.substr(0, 40) + "\"";
+        return l;
     }
 
     bool Expect(Tok type, const char* what) {
@@ -492,6 +596,7 @@ private:
         if (Peek().type != Tok::kName) return Fail(Peek(), "expected a template name");
         Template t;
         t.name = Peek().text;
+        context_.push_back("template " + t.name.substr(0, 40));
         ++pos_;
         if (!Expect(Tok::kLBrace, "'{' after the template name")) return false;
         if (Peek().type == Tok::kGuid) ++pos_;
@@ -547,6 +652,7 @@ private:
             if (!Expect(Tok::kSemicolon, "';' after a template member")) return false;
             t.members.push_back(std::move(m));
         }
+        context_.pop_back();
         std::string key = Lower(t.name);
         templates_->push_back(std::move(t));
         (*byName_)[key] = static_cast<int>(templates_->size() - 1);
@@ -596,9 +702,11 @@ private:
         return out;
     }
 
-    // Skips a data object of a template nobody defined: its braces must balance.
+    // Steps over a data object of a template nobody defined: its braces must balance.
     bool SkipObject() {
         int depth = 0;
+        if (Peek().type == Tok::kName) ++pos_;  // the object's own name
+        if (Peek().type != Tok::kLBrace) return Fail(Peek(), "expected '{' to open a data object");
         while (Peek().type != Tok::kEnd) {
             Tok t = Peek().type;
             ++pos_;
@@ -612,25 +720,32 @@ private:
         return Fail(Peek(), "unbalanced braces");
     }
 
-    bool Object(int depth, size_t* index, bool* skipped) {
+    bool Object(int depth, size_t* index) {
         if (depth > kMaxObjectDepth) return Fail(Peek(), "objects nest too deeply");
         const Token& head = Peek();
-        std::string templateName = head.text;
-        auto it = byName_->find(Lower(templateName));
-        *skipped = false;
-        if (it == byName_->end()) {
-            *skipped = true;
-            return SkipObject();
-        }
-        ++pos_;
         XObject obj;
-        obj.templateName = templateName;
-        if (Peek().type == Tok::kName) {
-            obj.name = Peek().text;
+        obj.templateName = head.text;
+        obj.where = head.where;
+        auto it = byName_->find(Lower(obj.templateName));
+        ++pos_;
+        const bool named = Peek().type == Tok::kName;
+        if (named) obj.name = Peek().text;
+        if (it == byName_->end()) {
+            // Unknown here (perhaps declared further on): kept by name, never read.
+            obj.known = false;
+            context_.push_back(Label(obj.templateName, obj.name) + " (unknown template)");
+            if (!SkipObject()) return false;
+            context_.pop_back();
+            return Store(std::move(obj), index);
+        }
+        if (named) ++pos_;
+        context_.push_back(Label(obj.templateName, obj.name));
+        if (!Expect(Tok::kLBrace, "'{' to open a data object")) return false;
+        if (Peek().type == Tok::kGuid) {
+            obj.hasGuid = true;
+            std::memcpy(obj.guid, Peek().guid, 16);
             ++pos_;
         }
-        if (!Expect(Tok::kLBrace, "'{' to open a data object")) return false;
-        if (Peek().type == Tok::kGuid) ++pos_;
         if (!Members(it->second, &obj.values, 0)) return false;
         for (;;) {
             SkipSeparators();
@@ -645,17 +760,22 @@ private:
                 obj.children.push_back(XChild{target, true});
             } else if (t.type == Tok::kName) {
                 size_t child = 0;
-                bool childSkipped = false;
-                if (!Object(depth + 1, &child, &childSkipped)) return false;
-                if (!childSkipped) obj.children.push_back(XChild{child, false});
+                if (!Object(depth + 1, &child)) return false;
+                obj.children.push_back(XChild{child, false});
             } else {
                 return Fail(t, "expected a child object, a reference or '}'");
             }
         }
+        context_.pop_back();
+        return Store(std::move(obj), index);
+    }
+
+    bool Store(XObject&& obj, size_t* index) {
         file_->objects.push_back(std::move(obj));
         *index = file_->objects.size() - 1;
-        const std::string& name = file_->objects.back().name;
-        if (!name.empty()) names_[name] = *index;
+        const XObject& o = file_->objects.back();
+        if (!o.name.empty()) names_[o.name] = *index;
+        if (o.hasGuid) guids_[std::string(reinterpret_cast<const char*>(o.guid), 16)] = *index;
         return true;
     }
 
@@ -668,12 +788,26 @@ private:
             haveName = true;
             ++pos_;
         }
-        if (Peek().type == Tok::kGuid) ++pos_;
-        if (!haveName) return Fail(Peek(), "references by GUID alone are not supported");
+        bool haveGuid = false;
+        std::string guid;
+        if (Peek().type == Tok::kGuid) {
+            haveGuid = true;
+            guid.assign(reinterpret_cast<const char*>(Peek().guid), 16);
+            ++pos_;
+        }
+        if (!haveName && !haveGuid) return Fail(Peek(), "expected the name or GUID of the object referred to");
+        const Token& last = tokens_[pos_ - 1];
         if (!Expect(Tok::kRBrace, "'}' to close a reference")) return false;
-        auto it = names_.find(name);
-        if (it == names_.end()) return Fail(tokens_[pos_ - 1], "reference to unknown object '" + name + "'");
-        *target = it->second;
+        // By name where one is given (a GUID beside it only confirms it), else by GUID.
+        if (haveName) {
+            auto it = names_.find(name);
+            if (it == names_.end()) return Fail(last, "reference to unknown object '" + name.substr(0, 40) + "'");
+            *target = it->second;
+        } else {
+            auto it = guids_.find(guid);
+            if (it == guids_.end()) return Fail(last, "reference to an unknown GUID");
+            *target = it->second;
+        }
         return true;
     }
 
@@ -706,7 +840,7 @@ private:
     bool Value(Prim prim, std::vector<XValue>* values) {
         SkipSeparators();
         const Token& t = Peek();
-        XValue v{XValue::kInteger, 0, 0.0f, 0};
+        XValue v{XValue::kInteger, 0, 0.0f, 0, t.where};
         switch (prim) {
             case Prim::kFloat:
             case Prim::kDouble:
@@ -733,10 +867,6 @@ private:
         return true;
     }
 
-public:
-    bool binary_ = false;
-
-private:
     std::vector<Template>* templates_;
     std::unordered_map<std::string, int>* byName_;
     XFile* file_;
@@ -745,44 +875,144 @@ private:
     size_t pos_ = 0;
     uint64_t steps_ = 0;
     std::unordered_map<std::string, size_t> names_;
+    std::unordered_map<std::string, size_t> guids_;
+    std::vector<std::string> context_;  // the objects being read, outermost first
 };
+
+uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+// MSZIP: after the 16-byte header a DWORD with the size of the whole inflated file (the
+// header counted), then chunks of WORD inflated size (at most 32 KB), WORD stored size,
+// and that many bytes: "CK" and raw deflate data whose dictionary is the last 32 KB
+// inflated before it. `out` receives the inflated data after the header. Every size is
+// checked against what is really there and what really inflates.
+bool Inflate(const uint8_t* p, size_t n, std::vector<uint8_t>* out, std::string* error) {
+    auto fail = [&](size_t at, const std::string& m) {
+        *error = "offset " + std::to_string(at) + " of the compressed file: " + m;
+        return false;
+    };
+    if (n < 20) return fail(16, "truncated: no inflated size");
+    const uint32_t declared = ReadU32(p + 16);
+    if (declared < 16) return fail(16, "inflated size smaller than the header");
+    if (declared > kXMaxInflatedBytes) {
+        return fail(16, "inflated size " + std::to_string(declared) + " beyond the limit of " +
+                            std::to_string(kXMaxInflatedBytes));
+    }
+    const size_t body = declared - 16;
+    out->clear();
+    size_t i = 20;
+    z_stream z;
+    std::memset(&z, 0, sizeof z);
+    if (inflateInit2(&z, -15) != Z_OK) return fail(i, "inflater unavailable");
+    bool ok = true;
+    while (ok && out->size() < body) {
+        const size_t at = i;
+        if (n - i < 4) {
+            ok = fail(at, "truncated chunk header (" + std::to_string(body - out->size()) + " bytes still to come)");
+            break;
+        }
+        const uint32_t rawSize = ReadU16(p + i), packedSize = ReadU16(p + i + 2);
+        i += 4;
+        if (rawSize == 0 || rawSize > 32768u) {
+            ok = fail(at, "chunk inflated size " + std::to_string(rawSize) + " outside 1..32768");
+            break;
+        }
+        if (rawSize > body - out->size()) {
+            ok = fail(at, "chunk inflates past the declared size");
+            break;
+        }
+        if (packedSize < 3 || packedSize > n - i) {
+            ok = fail(at, "chunk stored size " + std::to_string(packedSize) + " does not fit the file");
+            break;
+        }
+        if (p[i] != 'C' || p[i + 1] != 'K') {
+            ok = fail(i, "chunk without its CK signature");
+            break;
+        }
+        const size_t had = out->size();
+        out->resize(had + rawSize);
+        if (inflateReset(&z) != Z_OK) {
+            ok = fail(at, "inflater reset failed");
+            break;
+        }
+        if (had > 0) {
+            const size_t window = had < 32768 ? had : 32768;
+            if (inflateSetDictionary(&z, out->data() + had - window, static_cast<uInt>(window)) != Z_OK) {
+                ok = fail(at, "inflater refused the dictionary");
+                break;
+            }
+        }
+        z.next_in = const_cast<Bytef*>(p + i + 2);
+        z.avail_in = packedSize - 2;
+        z.next_out = out->data() + had;
+        z.avail_out = rawSize;
+        int r = inflate(&z, Z_FINISH);
+        // A chunk must give exactly its declared size: it may end there or merely run out
+        // of input there, but neither stop early nor hold more.
+        bool exact = z.avail_out == 0 && (r == Z_STREAM_END || (r == Z_BUF_ERROR && z.avail_in == 0));
+        if (!exact) {
+            ok = fail(at, r == Z_DATA_ERROR ? "corrupt deflate data"
+                          : z.avail_out != 0 ? "chunk inflates to less than its declared size"
+                                             : "chunk inflates to more than its declared size");
+            break;
+        }
+        i += packedSize;
+    }
+    inflateEnd(&z);
+    if (!ok) return false;
+    if (i != n) return fail(i, std::to_string(n - i) + " bytes after the last chunk");
+    return true;
+}
 
 bool Parse(const uint8_t* p, size_t n, std::vector<Template>* templates,
            std::unordered_map<std::string, int>* byName, XFile* file, std::string* error) {
     if (n < 16 || std::memcmp(p, "xof ", 4) != 0) {
-        *error = "not an X file";
+        *error = "not an X file (no \"xof \" header)";
         return false;
     }
     if (std::memcmp(p + 4, "0302", 4) != 0 && std::memcmp(p + 4, "0303", 4) != 0) {
-        *error = "unsupported X file version";
+        *error = "unsupported X file version " + std::string(reinterpret_cast<const char*>(p + 4), 4);
         return false;
     }
-    bool doubles = false;
     if (std::memcmp(p + 12, "0064", 4) == 0) {
-        doubles = true;
+        file->doubles = true;
     } else if (std::memcmp(p + 12, "0032", 4) != 0) {
         *error = "unsupported float width";
         return false;
     }
-    std::vector<Token> tokens;
-    bool binary = false;
-    if (std::memcmp(p + 8, "txt ", 4) == 0) {
-        if (!LexText(p, n, &tokens, error)) return false;
+    std::vector<uint8_t> inflated;
+    if (std::memcmp(p + 8, "tzip", 4) == 0 || std::memcmp(p + 8, "bzip", 4) == 0) {
+        file->compressed = true;
+        file->binary = p[8] == 'b';
+        std::vector<uint8_t> body;
+        if (!Inflate(p, n, &body, error)) return false;
+        // The inflated data reads as if it followed a plain header.
+        inflated.assign(p, p + 16);
+        std::memcpy(inflated.data() + 8, file->binary ? "bin " : "txt ", 4);
+        inflated.insert(inflated.end(), body.begin(), body.end());
+        p = inflated.data();
+        n = inflated.size();
     } else if (std::memcmp(p + 8, "bin ", 4) == 0) {
-        binary = true;
-        if (!LexBinary(p, n, doubles, &tokens, error)) return false;
-    } else {
-        *error = "compressed or unknown X encoding";
+        file->binary = true;
+    } else if (std::memcmp(p + 8, "txt ", 4) != 0) {
+        *error = "unknown X encoding '" + std::string(reinterpret_cast<const char*>(p + 8), 4) + "'";
         return false;
     }
+    std::vector<Token> tokens;
+    if (file->binary ? !LexBinary(p, n, *file, &tokens, error) : !LexText(p, n, *file, &tokens, error)) return false;
     Parser parser(templates, byName, file, error);
-    parser.binary_ = binary;
     return parser.Run(std::move(tokens));
 }
 
 }  // namespace
 
 bool XNameEquals(const std::string& a, const char* b) { return EqualsNoCase(a.data(), a.size(), b); }
+
+std::string XWhere(const XFile& file, uint32_t where) {
+    std::string s = (file.binary ? "offset " : "line ") + std::to_string(where);
+    if (file.compressed) s += file.binary ? " of the inflated data" : " of the inflated text";
+    return s;
+}
 
 bool ParseXFile(const void* data, size_t size, XFile* file, std::string* error) {
     *file = XFile();

@@ -1,9 +1,10 @@
-// Reader of DirectX .x files, text ("txt ") and binary ("bin ") encodings, 32- or 64-bit
-// floats. Compressed encodings (tzip, bzip) are refused.
+// Reader of DirectX .x files in all four encodings: text ("txt "), binary ("bin ") and
+// their MSZIP-compressed forms ("tzip", "bzip"), with 32- or 64-bit floats.
 //
 // The reader is template-driven: the standard templates are known in advance, a file may
 // add or redefine templates, and every data object is read member by member into a flat
-// list of values in template order. Data objects of templates nobody defined are skipped.
+// list of values in template order. A data object of a template nobody has defined (yet)
+// is kept without values, its braces balanced, so that what follows it reads as usual.
 // Platform-free; it works on a plain byte array and never reads past its end.
 #pragma once
 
@@ -20,6 +21,7 @@ struct XValue {
     uint32_t integer;  // kInteger (signed members keep their two's complement bits)
     float real;        // kFloat
     uint32_t string;   // kString: index into XFile::strings
+    uint32_t where;    // line (text) or byte offset (binary) of the value
 };
 
 struct XChild {
@@ -32,19 +34,35 @@ struct XObject {
     std::string name;          // empty when the object is unnamed
     std::vector<XValue> values;
     std::vector<XChild> children;
+    bool known = true;   // false: no template of that name was defined; no values, no children
+    uint32_t where = 0;  // line or byte offset of the template name
+    bool hasGuid = false;
+    uint8_t guid[16] = {};  // the GUID written after its '{', in memory layout
 };
 
 struct XFile {
     std::vector<XObject> objects;  // every object, nested ones included
     std::vector<size_t> topLevel;  // indices of the top-level objects, in file order
     std::vector<std::string> strings;
+    bool binary = false;      // "bin " or "bzip"
+    bool compressed = false;  // "tzip" or "bzip"
+    bool doubles = false;     // "0064"
 };
 
-// Parses `size` bytes at `data`. On failure returns false and sets `error` to a short
-// reason ("line N: ..." for text files, "offset N: ..." for binary ones).
+// Parses `size` bytes at `data`. On failure returns false and sets `error` to the first
+// fault and where it is: "line N, at 'token', in Mesh \"box\": ..." for text,
+// "offset N, in ...: ..." for binary (lines and offsets of the inflated data for
+// compressed files).
 bool ParseXFile(const void* data, size_t size, XFile* file, std::string* error);
+
+// "line N" or "offset N" (with "of the inflated data" for compressed files), for the
+// messages of readers of an XFile.
+std::string XWhere(const XFile& file, uint32_t where);
 
 // Case-insensitive template-name comparison, as the format wants.
 bool XNameEquals(const std::string& a, const char* b);
+
+// The largest inflated size a compressed file may declare.
+constexpr uint32_t kXMaxInflatedBytes = 128u << 20;
 
 }  // namespace gfx

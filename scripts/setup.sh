@@ -12,7 +12,7 @@ need=(
   libgl1-mesa-dri libgl1-mesa-dri:i386 libgl1:i386 libglx-mesa0:i386
   xvfb x11-utils xdotool imagemagick
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libstb-dev libjpeg62-turbo-dev
+  libstb-dev libjpeg62-turbo-dev zlib1g-dev libz-mingw-w64-dev
   clang libclang-rt-14-dev
   valgrind linux-perf binutils python3
 )

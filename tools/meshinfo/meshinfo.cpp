@@ -1,7 +1,9 @@
-// meshinfo FILE: what the program's loaders make of a mesh file (X, text or binary, or
-// QTK): vertex, face and material counts as loaded and after the optimisation the scene
-// runs (compact, attribute sort, vertex cache), the bounds, and whether normals and
-// texture coordinates were present.
+// meshinfo [-v] FILE: what the program's loaders make of a mesh file (X in any of its
+// encodings, or QTK): vertex, face and material counts as loaded and after the
+// optimisation the scene runs (compact, attribute sort, vertex cache), the bounds, and
+// whether normals and texture coordinates were present. With -v it also lists the
+// objects of an X file that the mesh was not built from, by template and count. A file
+// that is refused gets the loader's reason on stderr and exit code 1.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -38,7 +40,15 @@ int Optimise(gfx::MeshData* m, std::vector<uint32_t>* adjacency) {
     return 0;
 }
 
-int XFile(const std::string& bytes) {
+const char* Encoding(const std::string& bytes) {
+    const std::string e = bytes.substr(8, 4);
+    if (e == "bin ") return "binary";
+    if (e == "tzip") return "compressed text";
+    if (e == "bzip") return "compressed binary";
+    return "text";
+}
+
+int XFile(const std::string& bytes, bool verbose) {
     gfx::MeshData mesh;
     std::vector<uint32_t> adjacency;
     gfx::XMeshReport report;
@@ -48,8 +58,8 @@ int XFile(const std::string& bytes) {
         std::fprintf(stderr, "meshinfo: X file refused (0x%08X): %s\n", static_cast<unsigned>(hr), error.c_str());
         return 1;
     }
-    std::printf("format     X (%s), %u mesh%s merged, FVF 0x%X, %u-byte vertices\n",
-                bytes.compare(8, 4, "bin ") == 0 ? "binary" : "text", report.meshes, report.meshes == 1 ? "" : "es",
+    std::printf("format     X (%s%s), %u mesh%s merged, FVF 0x%X, %u-byte vertices\n", Encoding(bytes),
+                bytes.compare(12, 4, "0064") == 0 ? ", 64-bit floats" : "", report.meshes, report.meshes == 1 ? "" : "es",
                 static_cast<unsigned>(mesh.fvf), static_cast<unsigned>(mesh.stride));
     PrintCounts("loaded", mesh);
     if (Optimise(&mesh, &adjacency) != 0) return 1;
@@ -61,6 +71,9 @@ int XFile(const std::string& bytes) {
         std::printf("material %zu diffuse (%g, %g, %g, %g)%s%s\n", i, m.Diffuse.r, m.Diffuse.g, m.Diffuse.b,
                     m.Diffuse.a, mesh.materials[i].textureFilename.empty() ? "" : " texture ",
                     mesh.materials[i].textureFilename.c_str());
+    }
+    if (verbose) {
+        for (const auto& s : report.skipped) std::printf("skipped    %s x %u\n", s.first.c_str(), s.second);
     }
     return 0;
 }
@@ -95,21 +108,23 @@ int Qtk(const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: meshinfo FILE\n");
+    bool verbose = argc == 3 && std::strcmp(argv[1], "-v") == 0;
+    if (argc != 2 && !verbose) {
+        std::fprintf(stderr, "usage: meshinfo [-v] FILE\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
+    const char* path = argv[argc - 1];
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "meshinfo: cannot read %s\n", argv[1]);
+        std::fprintf(stderr, "meshinfo: cannot read %s\n", path);
         return 1;
     }
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     switch (DetectMeshFile(bytes.data(), bytes.size())) {
-        case MeshFileKind::XFile: return XFile(bytes);
+        case MeshFileKind::XFile: return XFile(bytes, verbose);
         case MeshFileKind::Qtk: return Qtk(bytes);
         default:
-            std::fprintf(stderr, "meshinfo: %s is neither an X nor a QTK file\n", argv[1]);
+            std::fprintf(stderr, "meshinfo: %s is neither an X nor a QTK file\n", path);
             return 1;
     }
 }

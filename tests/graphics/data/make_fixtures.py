@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the binary X fixtures from their text twins and the JPEG fixtures.
+"""Writes the binary and compressed X fixtures from their text twins and the JPEG fixtures.
 
 Run from this folder: python3 make_fixtures.py (needs ImageMagick's convert for JPEG).
 
@@ -7,10 +7,14 @@ The text-to-binary converter knows no templates: inside data it turns each run o
 integers into one TOKEN_INTEGER_LIST and each run of decimals into one TOKEN_FLOAT_LIST
 and drops the separators, which is what binary writers do. So the text must write
 floats with a decimal point and integers without.
+
+The compressor is our own MSZIP writer: 32 KB chunks of raw deflate, each with the
+data before it as its dictionary.
 """
 import re
 import struct
 import subprocess
+import zlib
 
 TOKEN_RE = re.compile(r'\s+|//[^\n]*|#[^\n]*|<[0-9A-Fa-f-]+>|"[^"]*"|[{}\[\];,]|[-A-Za-z0-9_.]+')
 KEYWORDS = {"template": 31, "word": 40, "dword": 41, "float": 42, "double": 43, "char": 44,
@@ -23,7 +27,13 @@ def tok(i):
     return struct.pack("<H", i)
 
 
-def to_binary(text):
+def guid_bytes(text):
+    """<xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx> in the GUID's memory layout."""
+    h = bytes.fromhex(text.strip("<>").replace("-", ""))
+    return h[3::-1] + h[5:3:-1] + h[7:5:-1] + h[8:]
+
+
+def to_binary(text, double=False):
     """Data objects only; convert_x handles the template blocks."""
     assert text.startswith("xof 0303txt 0032")
     out = bytearray(b"xof 0303bin 0032")
@@ -38,7 +48,8 @@ def to_binary(text):
             if run_kind == "i":
                 out.extend(tok(6) + struct.pack("<I", len(run)) + b"".join(struct.pack("<I", v & 0xFFFFFFFF) for v in run))
             else:
-                out.extend(tok(7) + struct.pack("<I", len(run)) + b"".join(struct.pack("<f", v) for v in run))
+                out.extend(tok(7) + struct.pack("<I", len(run)) +
+                           b"".join(struct.pack("<d" if double else "<f", v) for v in run))
         run_kind, run = None, []
 
     for w in words:
@@ -61,7 +72,7 @@ def to_binary(text):
             s = w[1:-1].encode()
             out.extend(tok(2) + struct.pack("<I", len(s)) + s + tok(20))
         elif w.startswith("<"):
-            out.extend(tok(5) + bytes(16))
+            out.extend(tok(5) + guid_bytes(w))
         elif w in PUNCT:
             out.extend(tok(PUNCT[w]))
         else:
@@ -70,10 +81,10 @@ def to_binary(text):
     return bytes(out)
 
 
-def convert_x(src, dst):
+def convert_x(src, dst, double=False):
     text = open(src).read()
     # Simple state machine for templates: after the keyword, name, then a braced block.
-    out = bytearray(b"xof 0303bin 0032")
+    out = bytearray(b"xof 0303bin 0064" if double else b"xof 0303bin 0032")
     parts = re.split(r"(template\s+\w+\s*\{[^}]*\})", text[16:])
     for p in parts:
         if p.startswith("template"):
@@ -82,10 +93,10 @@ def convert_x(src, dst):
             inner = p[p.index("{"):]
             words = [m.group(0) for m in TOKEN_RE.finditer(inner)]
             for w in words:
-                if w.isspace() or w.startswith("//"):
+                if w.isspace() or w.startswith("//") or w.startswith("#"):
                     continue
                 if w.startswith("<"):
-                    out.extend(tok(5) + bytes(16))
+                    out.extend(tok(5) + guid_bytes(w))
                 elif w in PUNCT:
                     out.extend(tok(PUNCT[w]))
                 elif w == "...":
@@ -97,8 +108,57 @@ def convert_x(src, dst):
                 else:
                     out.extend(tok(1) + struct.pack("<I", len(w)) + w.encode())
         else:
-            out.extend(to_binary("xof 0303txt 0032" + p)[16:])
+            out.extend(to_binary("xof 0303txt 0032" + p, double)[16:])
     open(dst, "wb").write(bytes(out))
+
+
+def mszip(data):
+    """A whole X file (header included) in its compressed encoding."""
+    header = data[:16].replace(b"txt ", b"tzip", 1).replace(b"bin ", b"bzip", 1)
+    body = data[16:]
+    out = bytearray(header + struct.pack("<I", len(data)))
+    done = 0
+    while done < len(body):
+        chunk = body[done:done + 32768]
+        if done:
+            c = zlib.compressobj(9, zlib.DEFLATED, -15, zdict=body[max(0, done - 32768):done])
+        else:
+            c = zlib.compressobj(9, zlib.DEFLATED, -15)
+        packed = c.compress(chunk) + c.flush()
+        out.extend(struct.pack("<HH", len(chunk), len(packed) + 2) + b"CK" + packed)
+        done += len(chunk)
+    return bytes(out)
+
+
+def grid_text(n):
+    """An n x n grid of quads in the xy plane, 1 unit apart, long enough for several chunks."""
+    lines = ["xof 0303txt 0032", "// %d x %d quads" % (n, n), "Mesh Grid {", "%d;" % ((n + 1) * (n + 1))]
+    pts = ["%d.0;%d.0;0.0;" % (x, y) for y in range(n + 1) for x in range(n + 1)]
+    lines.append(",\n".join(pts) + ";")
+    lines.append("%d;" % (n * n))
+    faces = []
+    for y in range(n):
+        for x in range(n):
+            a = y * (n + 1) + x
+            faces.append("4;%d,%d,%d,%d;" % (a, a + n + 1, a + n + 2, a + 1))
+    lines.append(",\n".join(faces) + ";")
+    lines.append("}")
+    return "\n".join(lines) + "\n"
+
+
+# Each feature fixture in every encoding: text and binary, 32- and 64-bit floats, and
+# compressed.
+FEATURES = ["skinned", "references", "frames", "extras", "own_templates", "later_template"]
+
+
+def write_variants(name):
+    base = "x/" + name
+    text = open(base + ".x", "rb").read()
+    convert_x(base + ".x", base + "_bin.x")
+    convert_x(base + ".x", base + "_bin64.x", double=True)
+    open(base + "_txt64.x", "wb").write(text.replace(b"txt 0032", b"txt 0064", 1))
+    open(base + "_tzip.x", "wb").write(mszip(text))
+    open(base + "_bzip.x", "wb").write(mszip(open(base + "_bin.x", "rb").read()))
 
 
 def write_ppm(path, width, height, pixel):
@@ -122,6 +182,10 @@ def quadrants(width, height):
 if __name__ == "__main__":
     convert_x("cube.x", "cube_bin.x")
     convert_x("templates.x", "templates_bin.x")
+    for feature in FEATURES:
+        write_variants(feature)
+    open("x/grid.x", "w").write(grid_text(40))
+    write_variants("grid")
     write_ppm("/tmp/quad_baseline.ppm", 40, 24, quadrants(40, 24))
     subprocess.check_call(["convert", "/tmp/quad_baseline.ppm", "-quality", "95", "-interlace", "none",
                            "-sampling-factor", "1x1", "baseline.jpg"])
