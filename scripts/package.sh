@@ -10,15 +10,7 @@ cd "$(dirname "$0")/.."
 source scripts/env.sh
 DIST=${VELMARIS_DIST:-$ROOT/dist}
 
-need_command() {  # need_command COMMAND PACKAGE
-  command -v "$1" >/dev/null 2>&1 && return 0
-  echo "package: the command '$1' is missing; install the Debian package '$2' (bash scripts/setup.sh does)" >&2
-  exit 1
-}
-need_command makensis nsis
-need_command zip zip
-need_command sha256sum coreutils
-need_command cmake cmake
+require makensis zip sha256sum
 
 mkdir -p "$BUILD"
 build_win32 >"$BUILD/package-build.log" 2>&1 || { cat "$BUILD/package-build.log"; exit 1; }

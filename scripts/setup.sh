@@ -15,6 +15,7 @@ need=(
   libstb-dev libjpeg62-turbo-dev
   clang libclang-rt-14-dev
   valgrind linux-perf binutils python3
+  nsis zip
 )
 
 SUDO=""

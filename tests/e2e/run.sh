@@ -73,5 +73,9 @@ for arch in ${E2E_ARCHES:-win32 win64}; do
     part faults 300 "$here/check_faults.sh" "$scr" "$probe" "$out/faults"
 done
 
+# The release files of scripts/package.sh, in new 64- and 32-bit prefixes of their own.
+arch=release out=$build/e2e/setup; mkdir -p "$out"
+part setup 600 "$here/check_setup.sh" "$build" "${VELMARIS_DIST:-$here/../../dist}" "$out"
+
 echo "e2e: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
