@@ -168,6 +168,29 @@ run_prefix() {  # run_prefix ARCH
     local before_ssa before_scr left
     w reg add "$DESKTOP_KEY" /v SCRNSAVE.EXE /t REG_SZ /d 'C:\windows\system32\Nebbia.scr' /f
     w reg add "$DESKTOP_KEY" /v ScreenSaveActive /t REG_SZ /d 0 /f
+    local rc k box i job
+    # Windows older than XP: a clear message, and nothing installed. (Wine plays
+    # Windows 2000 for one program; a 64-bit prefix knows no such old version.)
+    if [ "$arch" = win32 ]; then
+        local old_key='HKCU\Software\Wine\AppDefaults\Velmaris-'$version'-setup.exe'
+        w reg add "$old_key" /v Version /t REG_SZ /d win2k /f
+        start_gui setup-win2k "$setup"
+        box=
+        for i in $(seq 40); do
+            box=$(probe windows '#32770' | awk -F'\t' '$6 == 1 { print $1; exit }')
+            [ -n "$box" ] && break
+            sleep 0.25
+        done
+        check "$arch: on Windows 2000 it says it needs XP" "$(texts "$box" | grep -q '^Velmaris richiede Windows XP o una versione successiva'; echo $?)" "$(texts "$box" | tr '\n' ' ')"
+        [ -n "$box" ] && press "$box" 2
+        wait "$job"
+        timeout -k 2 120 wine "$setup" /S </dev/null >/dev/null 2>&1
+        rc=$?
+        check "$arch: and silently it ends with ERROR_OLD_WIN_VERSION, installing nothing" \
+            "$(is "$rc $( [ -e "$scr_real" ] && echo file) $(has_key "$UNINST")" "$((1150 % 256))  no")" "exit $rc"
+        w reg delete "$old_key" /f
+    fi
+
     before_scr=$(value "$DESKTOP_KEY" SCRNSAVE.EXE) before_ssa=$(value "$DESKTOP_KEY" ScreenSaveActive)
     snapshot before
 
