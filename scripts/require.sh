@@ -15,6 +15,7 @@ declare -A VELMARIS_PACKAGE_OF=(
   [import]=imagemagick [convert]=imagemagick [identify]=imagemagick
   [pgrep]=procps [ps]=procps
   [valgrind]=valgrind [perf]=linux-perf [objdump]=binutils [python3]=python3 [iconv]=libc-bin
+  [makensis]=nsis [zip]=zip [sha256sum]=coreutils [od]=coreutils
 )
 
 require() {

@@ -73,6 +73,9 @@ count_summary() {
   failed=$((failed + $(echo "$line" | sed -E 's/.* ([0-9]+) failed.*/\1/')))
 }
 
+stage "package"
+bash scripts/package.sh </dev/null 2>&1 | tee "$BUILD/package.log" || { echo "FAIL scripts/package.sh"; failed=$((failed + 1)); }
+
 stage "end to end"
 tests/e2e/run.sh "$BUILD" </dev/null 2>&1 | tee "$BUILD/e2e.test.log"
 count_summary "$BUILD/e2e.test.log"

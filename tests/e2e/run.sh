@@ -74,5 +74,9 @@ for arch in ${E2E_ARCHES:-win32 win64}; do
     part search_order 150 "$here/check_search_order.sh" "$scr" "$probe" "$out/search_order"
 done
 
+# The release files of scripts/package.sh, in new 64- and 32-bit prefixes of their own.
+arch=release out=$build/e2e/setup; mkdir -p "$out"
+part setup 600 "$here/check_setup.sh" "$build" "${VELMARIS_DIST:-$here/../../dist}" "$out"
+
 echo "e2e: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
