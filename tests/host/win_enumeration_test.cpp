@@ -191,6 +191,34 @@ TEST_F(EnumerationTest, ThreeMonitorsWithAMirrorAndADetachedDevice) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(m[i].adapterIndex, -1);
 }
 
+// A display device whose current settings come back without a size (32-bit Wine
+// without the X RandR library answers so for every monitor but the primary) takes
+// its rectangle from the monitor of the same name, and so its own handle: before,
+// the empty rectangle at (0, 0) named the primary monitor, and both saver windows
+// went there.
+TEST_F(EnumerationTest, SettingsWithoutSizeTakeTheRectangleOfTheMonitorOfTheSameName) {
+    std::vector<FakeDisplayDevice> displays = {Display(1, {0, 0, 1024, 768}, Primary),
+                                               Display(2, {1024, 0, 2048, 768}, Attached),
+                                               Display(3, {-800, 100, 0, 700}, Attached)};
+    displays[1].settingsWithoutSize = true;
+    displays[2].settingsWithoutSize = true;
+    UseDisplays(displays);
+    saver.ScanMonitors();
+    ASSERT_EQ(saver.monitorCount, 3);
+    const RECT expected[] = {{0, 0, 1024, 768}, {1024, 0, 2048, 768}, {-800, 100, 0, 700}};
+    for (int i = 0; i < 3; ++i) {
+        const RECT& r = saver.monitors[i].screen;
+        EXPECT_TRUE(EqualRect(&r, &expected[i]))
+            << "monitor " << i << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+        EXPECT_EQ(saver.monitors[i].monitor, fakes::FakeMonitorHandle(i)) << "monitor " << i;
+    }
+    Give({fakes::TypicalAdapter("First", fakes::FakeMonitorHandle(0)),
+          fakes::TypicalAdapter("Second", fakes::FakeMonitorHandle(1)),
+          fakes::TypicalAdapter("Third", fakes::FakeMonitorHandle(2))});
+    ASSERT_EQ(saver.ScanAdapters(), ResultOk);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(saver.monitors[i].adapterIndex, i);
+}
+
 TEST_F(EnumerationTest, MirroringDriversAloneGiveNoMonitors) {
     UseDisplays({Display(1, {0, 0, 1024, 768}, Primary | DISPLAY_DEVICE_MIRRORING_DRIVER),
                  Display(2, {0, 0, 1024, 768}, Attached | DISPLAY_DEVICE_MIRRORING_DRIVER)});
