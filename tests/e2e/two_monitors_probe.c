@@ -6,14 +6,15 @@
  *       (OK 1 when EnumDisplaySettingsA with ENUM_CURRENT_SETTINGS succeeded), one per
  *       monitor: "monitor NAME l,t,r,b primary P", one per Direct3D 8 adapter:
  *       "adapter I monitor NAME mode WxH"
- *   two_monitors_probe d3d SECONDS full|windowed [vb|novb [first|monitor]]
+ *   two_monitors_probe d3d SECONDS full|windowed [vb|novb [first|monitor|primary]]
  *       one window per monitor over its rectangle and one device per adapter, full
  *       screen or windowed, each cleared to its own colour (adapter 0 red, 1 green,
  *       2 blue) and presented every 10 ms for SECONDS or until a key or a click;
  *       with "vb" every device also creates a default-pool dynamic vertex buffer of
  *       the sea's size and locks it every frame. An adapter that reports no display
  *       mode is given its first mode ("first", as the saver would) or its monitor's
- *       size in X8R8G8B8 ("monitor"). Prints what every call gave and
+ *       size in X8R8G8B8 ("monitor"); "primary" makes a device for the first
+ *       monitor only (the windows stay on all). Prints what every call gave and
  *       "end" once everything is released; exit code 0.
  *   two_monitors_probe tabs HANDLE ID
  *       the tab control ID in dialog HANDLE (decimal): "N tabs, selected S"
@@ -154,7 +155,7 @@ static int Draw(int seconds, int fullScreen, int withBuffer, int sizeMode) {
     for (i = 0; i < unitCount; ++i) {
         UINT a;
         HRESULT hr = E_FAIL;
-        for (a = 0; a < IDirect3D8_GetAdapterCount(d3d); ++a) {
+        for (a = 0; a < IDirect3D8_GetAdapterCount(d3d) && (sizeMode != 2 || i == 0); ++a) {
             D3DPRESENT_PARAMETERS p;
             D3DDISPLAYMODE mode;
             if (IDirect3D8_GetAdapterMonitor(d3d, a) != units[i].monitor) continue;
@@ -252,7 +253,7 @@ int main(int argc, char** argv) {
         return Tabs((HWND)(ULONG_PTR)strtoul(argv[2], NULL, 10), atoi(argv[3]));
     if (argc >= 4 && strcmp(argv[1], "d3d") == 0)
         return Draw(atoi(argv[2]), strcmp(argv[3], "full") == 0, argc >= 5 && strcmp(argv[4], "vb") == 0,
-                    argc >= 6 && strcmp(argv[5], "monitor") == 0);
-    fprintf(stderr, "usage: two_monitors_probe monitors | d3d SECONDS full|windowed [vb|novb [first|monitor]] | tabs HANDLE ID\n");
+                    argc < 6 ? 0 : strcmp(argv[5], "monitor") == 0 ? 1 : strcmp(argv[5], "primary") == 0 ? 2 : 0);
+    fprintf(stderr, "usage: two_monitors_probe monitors | d3d SECONDS full|windowed [vb|novb [first|monitor|primary]] | tabs HANDLE ID\n");
     return 2;
 }
