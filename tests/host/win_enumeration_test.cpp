@@ -145,6 +145,44 @@ TEST_F(EnumerationTest, FallbackMonitorInfoAndDisplayDeviceCheckSizesAndNames) {
     EXPECT_FALSE(MultiMonitor::EnumDisplayDevicesA(nullptr, 0, &device, 0));
 }
 
+// Without the multi-monitor functions the only monitor to list is the primary
+// screen, cut to the clip rectangle; a clip beside it lists nothing.
+struct SeenMonitors {
+    std::vector<HMONITOR> handles;
+    std::vector<RECT> rects;
+};
+
+BOOL CALLBACK CollectMonitor(HMONITOR monitor, HDC, LPRECT rect, LPARAM data) {
+    SeenMonitors* seen = reinterpret_cast<SeenMonitors*>(data);
+    seen->handles.push_back(monitor);
+    seen->rects.push_back(*rect);
+    return TRUE;
+}
+
+TEST_F(EnumerationTest, FallbackEnumDisplayMonitorsListsThePrimaryScreenOnly) {
+    SetMonitorFunctionsForTesting(nullptr);
+    const LONG cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    struct Case {
+        bool clipped;
+        RECT clip;
+        size_t calls;
+        RECT shown;
+    };
+    const Case cases[] = {{false, {}, 1, {0, 0, cx, cy}},
+                          {true, {10, 20, 30, 40}, 1, {10, 20, 30, 40}},
+                          {true, {cx - 5, cy - 5, cx + 50, cy + 50}, 1, {cx - 5, cy - 5, cx, cy}},
+                          {true, {-100, -100, -10, -10}, 0, {}}};
+    for (const Case& c : cases) {
+        SeenMonitors seen;
+        EXPECT_TRUE(MultiMonitor::EnumDisplayMonitors(nullptr, c.clipped ? &c.clip : nullptr, CollectMonitor,
+                                                      reinterpret_cast<LPARAM>(&seen)));
+        ASSERT_EQ(seen.handles.size(), c.calls) << c.clip.left;
+        if (c.calls == 0) continue;
+        EXPECT_EQ(seen.handles[0], PrimaryMonitorHandle);
+        EXPECT_TRUE(EqualRect(&seen.rects[0], &c.shown)) << c.clip.left;
+    }
+}
+
 // --- monitor table -------------------------------------------------------------
 
 TEST_F(EnumerationTest, WithoutMultiMonitorFunctionsOneDisplayCoversThePrimaryScreen) {
