@@ -67,6 +67,15 @@ BOOL FallbackEnumDisplayDevicesA(LPCSTR device, DWORD index, PDISPLAY_DEVICEA in
     return TRUE;
 }
 
+BOOL FallbackEnumDisplayMonitors(HDC dc, LPCRECT clip, MONITORENUMPROC callback, LPARAM data) {
+    if (!callback) return FALSE;
+    RECT screen = {0, 0, ScreenWidth(), ScreenHeight()};
+    RECT shown = screen;
+    if (clip && !IntersectRect(&shown, &screen, clip)) return TRUE;
+    callback(PrimaryMonitorHandle, dc, &shown, data);
+    return TRUE;
+}
+
 }  // namespace
 
 static_assert(sizeof(MONITORINFO) == 40 && sizeof(MONITORINFOEXA) == 72, "monitor info sizes");
@@ -142,6 +151,11 @@ BOOL EnumDisplaySettingsA(LPCSTR device, DWORD mode, DEVMODEA* settings) {
     LoadMonitorApi();
     return table.enumDisplaySettingsA ? table.enumDisplaySettingsA(device, mode, settings)
                                       : ::EnumDisplaySettingsA(device, mode, settings);
+}
+
+BOOL EnumDisplayMonitors(HDC dc, LPCRECT clip, MONITORENUMPROC callback, LPARAM data) {
+    return UseTable() ? table.enumDisplayMonitors(dc, clip, callback, data)
+                      : FallbackEnumDisplayMonitors(dc, clip, callback, data);
 }
 
 }  // namespace MultiMonitor

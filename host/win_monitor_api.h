@@ -42,4 +42,6 @@ HMONITOR MonitorFromWindow(HWND window, DWORD flags);
 BOOL GetMonitorInfoA(HMONITOR monitor, LPMONITORINFO info);
 BOOL EnumDisplayDevicesA(LPCSTR device, DWORD index, PDISPLAY_DEVICEA info, DWORD flags);
 BOOL EnumDisplaySettingsA(LPCSTR device, DWORD mode, DEVMODEA* settings);
+// Without the multi-monitor functions: the one primary screen.
+BOOL EnumDisplayMonitors(HDC dc, LPCRECT clip, MONITORENUMPROC callback, LPARAM data);
 }  // namespace MultiMonitor

@@ -23,6 +23,37 @@ bool ReadCurrentSettings(const DISPLAY_DEVICEA& device, DEVMODEA* settings) {
     return settings->dmPelsWidth > 0 && settings->dmPelsHeight > 0;
 }
 
+struct NamedMonitor {
+    const char* deviceName;
+    RECT rect;
+    bool found;
+};
+
+BOOL CALLBACK MatchMonitorName(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+    NamedMonitor* wanted = reinterpret_cast<NamedMonitor*>(data);
+    MONITORINFOEXA info;
+    memset(&info, 0, sizeof(info));
+    info.cbSize = sizeof(info);
+    if (!MultiMonitor::GetMonitorInfoA(monitor, &info) || strcmp(info.szDevice, wanted->deviceName) != 0)
+        return TRUE;
+    wanted->rect = info.rcMonitor;
+    wanted->found = true;
+    return FALSE;
+}
+
+// A display device on the desktop whose current settings give it no size: some
+// systems answer so for every device but the primary (32-bit Wine without the X
+// RandR library does). Its monitor, found by the device's name, still knows where
+// it is; without it the empty rectangle at (0, 0) would be taken for a place on
+// the primary screen.
+bool FindMonitorRectByName(const char* deviceName, RECT* rect) {
+    NamedMonitor wanted = {deviceName, {0, 0, 0, 0}, false};
+    MultiMonitor::EnumDisplayMonitors(nullptr, nullptr, MatchMonitorName, reinterpret_cast<LPARAM>(&wanted));
+    if (!wanted.found || IsRectEmpty(&wanted.rect)) return false;
+    *rect = wanted.rect;
+    return true;
+}
+
 }  // namespace
 
 void CD3DScreensaver::ScanMonitors() {
@@ -63,6 +94,7 @@ void CD3DScreensaver::ScanMonitors() {
             }
             r.right = r.left + static_cast<LONG>(settings.dmPelsWidth);
             r.bottom = r.top + static_cast<LONG>(settings.dmPelsHeight);
+            if (IsRectEmpty(&r)) FindMonitorRectByName(device.DeviceName, &r);
             record.monitor = MultiMonitor::MonitorFromRect(&r, MONITOR_DEFAULTTONULL);
         }
     }

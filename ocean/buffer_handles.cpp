@@ -55,7 +55,10 @@ void IndexBufferHandle::Unlock() {
 }
 
 void* MemoryBufferStorage::Lock(uint32_t offset, uint32_t size, uint32_t flags) {
-    if (failLocks) return nullptr;
+    if (failLocks) {
+        if (failedLockCount) ++*failedLockCount;
+        return nullptr;
+    }
     if (size == 0) size = SizeBytes() - (offset < SizeBytes() ? offset : SizeBytes());
     if (uint64_t{offset} + size > bytes.size()) return nullptr;
     ++lockCount;
@@ -70,6 +73,8 @@ std::unique_ptr<BufferStorage> MemoryBufferFactory::CreateVertexBuffer(uint32_t 
     auto storage = std::make_unique<MemoryBufferStorage>(length);
     storage->fvf = fvf;
     storage->dynamic = dynamic;
+    storage->failLocks = failLocks;
+    storage->failedLockCount = &failedLocks;
     lastVertexBuffer = storage.get();
     return storage;
 }
@@ -79,6 +84,8 @@ std::unique_ptr<BufferStorage> MemoryBufferFactory::CreateIndexBuffer(uint32_t l
     if (failIndexBuffers) return nullptr;
     auto storage = std::make_unique<MemoryBufferStorage>(length);
     storage->index32 = index32;
+    storage->failLocks = failLocks;
+    storage->failedLockCount = &failedLocks;
     lastIndexBuffer = storage.get();
     return storage;
 }

@@ -114,6 +114,7 @@ public:
     int unlockCount = 0;
     uint32_t lastLockFlags = 0;
     bool failLocks = false;  // lets tests see a lock fail
+    int* failedLockCount = nullptr;  // when set, counts the refused locks
 };
 
 // Hands out MemoryBufferStorage; remembers the last of each kind (not owned) for tests.
@@ -125,6 +126,8 @@ public:
 
     bool failVertexBuffers = false;
     bool failIndexBuffers = false;
+    bool failLocks = false;  // the buffers it makes refuse every lock
+    int failedLocks = 0;     // locks refused by any buffer it made, even one since freed
     MemoryBufferStorage* lastVertexBuffer = nullptr;
     MemoryBufferStorage* lastIndexBuffer = nullptr;
 };

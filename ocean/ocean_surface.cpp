@@ -53,6 +53,8 @@ OceanSurface::OceanSurface(int32_t columns_, int32_t rows_, int32_t wind, Buffer
     if (uint8_t* data = vertexBuffer.Lock(0, 0, kLockDiscard)) {
         std::memcpy(data, vertices.get(), count * sizeof(OceanVertex));
         vertexBuffer.Unlock();
+    } else {
+        vertexBuffer.Clear();  // see UploadVertices
     }
 
     // The u of every column, accumulated as the grid walk does (the vector fill's last
@@ -82,7 +84,11 @@ void OceanSurface::BuildIndexBuffer(BufferFactory& buffers) {
     const uint32_t cells = static_cast<uint32_t>(columns - 1) * static_cast<uint32_t>(rows - 1);
     indexBuffer.Reset(buffers.CreateIndexBuffer(6 * cells * sizeof(uint16_t), false), 2 * cells);
     uint8_t* data = indexBuffer.Lock(0);
-    if (!data) return;
+    if (!data) {
+        // Its contents are unknown: drawn through, they would pick vertices at random.
+        indexBuffer.Clear();
+        return;
+    }
     uint16_t* out = reinterpret_cast<uint16_t*>(data);
     for (int32_t i = 0; i + 1 < rows; ++i) {
         for (int32_t j = 0; j + 1 < columns; ++j) {
@@ -336,6 +342,11 @@ void OceanSurface::UploadVertices(const D3DXMATRIX& range) {
     // The grid is written once, in its final layout, straight into the locked buffer;
     // without a buffer it goes to `vertices`.
     uint8_t* data = vertexBuffer.Lock(0, 0, kLockDiscard);
+    if (!data && !vertexBuffer.empty()) {
+        // A buffer that refuses its lock is given up: the water is absent until the
+        // next restore makes a new one, and no failing lock is repeated every frame.
+        vertexBuffer.Clear();
+    }
     FillGrid(range, data ? reinterpret_cast<OceanVertex*>(data) : vertices.get());
     if (data) vertexBuffer.Unlock();
 }

@@ -11,6 +11,7 @@ need=(
   wine wine64 wine32:i386
   libgl1-mesa-dri libgl1-mesa-dri:i386 libgl1:i386 libglx-mesa0:i386
   xvfb x11-utils xdotool imagemagick
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils libxrandr2:i386
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libstb-dev libjpeg62-turbo-dev zlib1g-dev libz-mingw-w64-dev
   clang libclang-rt-14-dev

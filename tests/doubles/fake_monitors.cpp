@@ -104,6 +104,10 @@ BOOL WINAPI DisplaySettings(LPCSTR device, DWORD mode, DEVMODEA* settings) {
     if (!device || !settings || mode != ENUM_CURRENT_SETTINGS) return FALSE;
     for (const FakeDisplayDevice& d : displays) {
         if (d.name != device || !OnDesktop(d)) continue;
+        if (d.settingsWithoutSize) {
+            settings->dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_POSITION;
+            return TRUE;
+        }
         settings->dmPelsWidth = static_cast<DWORD>(d.rect.right - d.rect.left);
         settings->dmPelsHeight = static_cast<DWORD>(d.rect.bottom - d.rect.top);
         settings->dmPosition.x = d.rect.left;

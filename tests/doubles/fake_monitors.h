@@ -20,6 +20,9 @@ struct FakeDisplayDevice {
     std::string monitorName;  // the first monitor's DeviceString; empty: no monitor
     RECT rect = {0, 0, 1024, 768};  // virtual-screen position and size
     RECT work = {0, 0, 1024, 728};
+    // The current settings succeed with position (0, 0) and no size, as 32-bit Wine
+    // answers for a second monitor when it lacks the X RandR library.
+    bool settingsWithoutSize = false;
 };
 
 // Replaces the devices the table answers from (process-wide).

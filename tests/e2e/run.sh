@@ -1,7 +1,8 @@
 #!/bin/bash
 # Every end-to-end check against the built saver, 32- and 64-bit, under Wine and
 # Xvfb: the window modes (host_modes.sh), the command-line forms, the
-# configuration dialog and the faults. Ends with "e2e: N passed, M failed".
+# configuration dialog, the faults, and the saver on two monitors (an X server of
+# its own, check_two_monitors.sh). Ends with "e2e: N passed, M failed".
 #
 #   tests/e2e/run.sh BUILD_DIR      (BUILD_DIR/win32 and BUILD_DIR/win64 hold the builds)
 #
@@ -72,6 +73,8 @@ for arch in ${E2E_ARCHES:-win32 win64}; do
     part configure 240 "$here/check_configure.sh" "$scr" "$probe" "$out/configure"
     part faults 300 "$here/check_faults.sh" "$scr" "$probe" "$out/faults"
     part search_order 150 "$here/check_search_order.sh" "$scr" "$probe" "$out/search_order"
+    part two_monitors 400 "$here/check_two_monitors.sh" "$scr" "$probe" \
+        "$build/$arch/tests/e2e/two_monitors_probe.exe" "$out/two_monitors"
 done
 
 # The release files of scripts/package.sh, in new 64- and 32-bit prefixes of their own.

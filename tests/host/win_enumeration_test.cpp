@@ -145,6 +145,44 @@ TEST_F(EnumerationTest, FallbackMonitorInfoAndDisplayDeviceCheckSizesAndNames) {
     EXPECT_FALSE(MultiMonitor::EnumDisplayDevicesA(nullptr, 0, &device, 0));
 }
 
+// Without the multi-monitor functions the only monitor to list is the primary
+// screen, cut to the clip rectangle; a clip beside it lists nothing.
+struct SeenMonitors {
+    std::vector<HMONITOR> handles;
+    std::vector<RECT> rects;
+};
+
+BOOL CALLBACK CollectMonitor(HMONITOR monitor, HDC, LPRECT rect, LPARAM data) {
+    SeenMonitors* seen = reinterpret_cast<SeenMonitors*>(data);
+    seen->handles.push_back(monitor);
+    seen->rects.push_back(*rect);
+    return TRUE;
+}
+
+TEST_F(EnumerationTest, FallbackEnumDisplayMonitorsListsThePrimaryScreenOnly) {
+    SetMonitorFunctionsForTesting(nullptr);
+    const LONG cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    struct Case {
+        bool clipped;
+        RECT clip;
+        size_t calls;
+        RECT shown;
+    };
+    const Case cases[] = {{false, {}, 1, {0, 0, cx, cy}},
+                          {true, {10, 20, 30, 40}, 1, {10, 20, 30, 40}},
+                          {true, {cx - 5, cy - 5, cx + 50, cy + 50}, 1, {cx - 5, cy - 5, cx, cy}},
+                          {true, {-100, -100, -10, -10}, 0, {}}};
+    for (const Case& c : cases) {
+        SeenMonitors seen;
+        EXPECT_TRUE(MultiMonitor::EnumDisplayMonitors(nullptr, c.clipped ? &c.clip : nullptr, CollectMonitor,
+                                                      reinterpret_cast<LPARAM>(&seen)));
+        ASSERT_EQ(seen.handles.size(), c.calls) << c.clip.left;
+        if (c.calls == 0) continue;
+        EXPECT_EQ(seen.handles[0], PrimaryMonitorHandle);
+        EXPECT_TRUE(EqualRect(&seen.rects[0], &c.shown)) << c.clip.left;
+    }
+}
+
 // --- monitor table -------------------------------------------------------------
 
 TEST_F(EnumerationTest, WithoutMultiMonitorFunctionsOneDisplayCoversThePrimaryScreen) {
@@ -189,6 +227,34 @@ TEST_F(EnumerationTest, ThreeMonitorsWithAMirrorAndADetachedDevice) {
     EXPECT_STREQ(m[3].monitorName, "");  // a device without a monitor
     EXPECT_EQ(m[3].monitor, fakes::FakeMonitorHandle(4));
     for (int i = 0; i < 4; ++i) EXPECT_EQ(m[i].adapterIndex, -1);
+}
+
+// A display device whose current settings come back without a size (32-bit Wine
+// without the X RandR library answers so for every monitor but the primary) takes
+// its rectangle from the monitor of the same name, and so its own handle: before,
+// the empty rectangle at (0, 0) named the primary monitor, and both saver windows
+// went there.
+TEST_F(EnumerationTest, SettingsWithoutSizeTakeTheRectangleOfTheMonitorOfTheSameName) {
+    std::vector<FakeDisplayDevice> displays = {Display(1, {0, 0, 1024, 768}, Primary),
+                                               Display(2, {1024, 0, 2048, 768}, Attached),
+                                               Display(3, {-800, 100, 0, 700}, Attached)};
+    displays[1].settingsWithoutSize = true;
+    displays[2].settingsWithoutSize = true;
+    UseDisplays(displays);
+    saver.ScanMonitors();
+    ASSERT_EQ(saver.monitorCount, 3);
+    const RECT expected[] = {{0, 0, 1024, 768}, {1024, 0, 2048, 768}, {-800, 100, 0, 700}};
+    for (int i = 0; i < 3; ++i) {
+        const RECT& r = saver.monitors[i].screen;
+        EXPECT_TRUE(EqualRect(&r, &expected[i]))
+            << "monitor " << i << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+        EXPECT_EQ(saver.monitors[i].monitor, fakes::FakeMonitorHandle(i)) << "monitor " << i;
+    }
+    Give({fakes::TypicalAdapter("First", fakes::FakeMonitorHandle(0)),
+          fakes::TypicalAdapter("Second", fakes::FakeMonitorHandle(1)),
+          fakes::TypicalAdapter("Third", fakes::FakeMonitorHandle(2))});
+    ASSERT_EQ(saver.ScanAdapters(), ResultOk);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(saver.monitors[i].adapterIndex, i);
 }
 
 TEST_F(EnumerationTest, MirroringDriversAloneGiveNoMonitors) {

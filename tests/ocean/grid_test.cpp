@@ -345,6 +345,34 @@ TEST(Buffers, SurfaceWithoutBuffersStillWorks) {
     }
 }
 
+// A buffer that refuses its lock is given up at the first refusal: the sea does not
+// ask again every frame, and an index buffer it could not fill is never drawn from.
+TEST(Buffers, ABufferThatRefusesItsLockIsGivenUpAtOnce) {
+    struct Case {
+        const char* name;
+        bool fromTheStart;  // every lock refused, the first ones in the constructor too
+        bool vertexEmpty, indexEmpty;
+        int refusedLocks;  // by the end: one per buffer that was given up
+    };
+    const Case cases[] = {{"from the start", true, true, true, 2}, {"after the start", false, true, false, 1}};
+    const Camera cam = Usual();
+    for (const Case& c : cases) {
+        crt::srand(0);
+        ManualClock clock;
+        MemoryBufferFactory buffers;
+        buffers.failLocks = c.fromTheStart;
+        OceanSurface s(32, 64, 50, buffers, clock.Bind());
+        if (!c.fromTheStart) buffers.lastVertexBuffer->failLocks = true;
+        for (int frame = 0; frame < 5; ++frame) {
+            clock.now += 16;
+            s.UpdateSurface(cam.view, cam.projection);
+        }
+        EXPECT_EQ(s.vertexBuffer.empty(), c.vertexEmpty) << c.name;
+        EXPECT_EQ(s.indexBuffer.empty(), c.indexEmpty) << c.name;
+        EXPECT_EQ(buffers.failedLocks, c.refusedLocks) << c.name;
+    }
+}
+
 TEST(Buffers, ReleasedVertexBufferIsNotTouchedAgain) {
     SurfaceFixture fx(1);
     fx.surface->ReleaseVertexBuffer();
