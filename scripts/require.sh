@@ -14,7 +14,7 @@ declare -A VELMARIS_PACKAGE_OF=(
   [Xvfb]=xvfb [xdpyinfo]=x11-utils [xdotool]=xdotool
   [import]=imagemagick [convert]=imagemagick [identify]=imagemagick
   [pgrep]=procps [ps]=procps
-  [valgrind]=valgrind [perf]=linux-perf [objdump]=binutils [python3]=python3 [iconv]=libc-bin
+  [valgrind]=valgrind [perf]=linux-perf [objdump]=binutils [python3]=python3 [git]=git [iconv]=libc-bin
   [makensis]=nsis [zip]=zip [sha256sum]=coreutils [od]=coreutils
 )
 

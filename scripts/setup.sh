@@ -15,7 +15,7 @@ need=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libstb-dev libjpeg62-turbo-dev zlib1g-dev libz-mingw-w64-dev
   clang libclang-rt-14-dev
-  valgrind linux-perf binutils python3
+  valgrind linux-perf binutils python3 git
   nsis zip
 )
 
