@@ -5,7 +5,8 @@
 # Writes its configuration and log into DIR, prints the server's pid (stop it with
 # kill PID). Needs Xorg (xserver-xorg-core), its dummy driver (xserver-xorg-video-dummy),
 # xrandr (x11-xserver-utils) and xdpyinfo (x11-utils); scripts/setup.sh installs them.
-# Xorg must be run as root or be allowed to open a server without a console.
+# Xorg must run as root to open a server without a console: another user's run goes
+# through sudo, which must not ask for a password.
 set -euo pipefail
 n=${1:?display number}; dir=${2:?folder for the configuration and log}; size=${3:-1024x768}
 w=${size%x*}; h=${size#*x}
@@ -46,7 +47,9 @@ Section "ServerFlags"
   Option "AutoEnableDevices" "false"
 EndSection
 CONF
-Xorg ":$n" -config "$dir/xorg.conf" -noreset -nolisten tcp -logfile "$dir/xorg.log" </dev/null >"$dir/xorg.out" 2>&1 &
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo -n)
+"${as_root[@]}" Xorg ":$n" -config "$dir/xorg.conf" -noreset -nolisten tcp -logfile "$dir/xorg.log" </dev/null >"$dir/xorg.out" 2>&1 &
 pid=$!
 for _ in $(seq 100); do DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 fail() { echo "two_monitors_server: $1, see $dir/xorg.log" >&2; kill "$pid" 2>/dev/null; exit 1; }
