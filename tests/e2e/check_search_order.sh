@@ -137,16 +137,8 @@ reg_set_dword Mute 0
 # --- /s: the night picture over the screen, the surf; a click ends it.
 HOME=$null_home WINEDEBUG=-all,trace+d3d8,trace+dsound,$TRACE start_saver s /s
 await_frames s
-for _ in $(seq 20); do
-    import -window root "$OUT/s-picture.png" 2>/dev/null
-    read -r mean spread bright < <(convert "$OUT/s-picture.png" -colorspace Gray \
-        -format '%[fx:int(100*mean)] %[fx:int(100*standard_deviation)] %[fx:int(100*maxima)]\n' info: 2>/dev/null)
-    [ "${mean:-0}" -ge 10 ] && [ "${bright:-0}" -ge 60 ] && break
-    sleep 0.5
-done
-check "/s draws the night picture" \
-    "$([ "${mean:-0}" -ge 10 ] && [ "${mean:-100}" -le 50 ] && [ "${spread:-0}" -ge 2 ] && [ "${bright:-0}" -ge 60 ]; echo $?)" \
-    "mean ${mean:-?}% spread ${spread:-?}% brightest ${bright:-?}%"
+night_picture s-picture
+check "/s draws the night picture" $? "mean ${mean:-?}% spread ${spread:-?}% brightest ${bright:-?}%"
 check "/s plays the surf loop" "$(plays_surf s; echo $?)"
 xdotool click 1
 wait_exit 15

@@ -103,12 +103,7 @@ popup_pid=$!
 for _ in $(seq 40); do [ -s "$owner_log" ] && break; sleep 0.25; done
 parent=$(tr -d '\r' <"$owner_log" | head -n 1)
 start_saver p-joined "/P$parent"
-child=
-for _ in $(seq 40); do
-    child=$(probe children "$parent" | awk -F'\t' '$1 == "D3DSaverWndClass"')
-    [ -n "$child" ] && break
-    sleep 0.25
-done
+child=$(preview_child "$parent")
 check "/P<handle> opens its window inside the given one" "$([ -n "$child" ]; echo $?)"
 xdotool mousemove 150 150 key space click 1
 sleep 0.5
@@ -132,15 +127,8 @@ for how in click front; do
         # Seen from afar, with the moon behind the camera, sky and sea are close in
         # brightness: such a frame spreads only 4 %, a flat fill 0.
         # The first frames may take a few seconds to come.
-        for _ in $(seq 20); do
-            shot s-picture
-            read -r mean spread bright < <(convert "$OUT/s-picture.png" -colorspace Gray \
-                -format '%[fx:int(100*mean)] %[fx:int(100*standard_deviation)] %[fx:int(100*maxima)]\n' info: 2>/dev/null)
-            [ "${mean:-0}" -ge 10 ] && [ "${bright:-0}" -ge 60 ] && break
-            sleep 0.5
-        done
-        check "/s draws a night picture over the screen" \
-            "$([ "${mean:-0}" -ge 10 ] && [ "${mean:-100}" -le 50 ] && [ "${spread:-0}" -ge 2 ] && [ "${bright:-0}" -ge 60 ]; echo $?)" \
+        night_picture s-picture
+        check "/s draws a night picture over the screen" $? \
             "mean ${mean:-?}% spread ${spread:-?}% brightest ${bright:-?}%"
     fi
     if [ $how = click ]; then xdotool click 1; else probe popup 2 >/dev/null; fi

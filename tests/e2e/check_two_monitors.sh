@@ -17,8 +17,6 @@ SCR=$(realpath "$1") PROBE=$2 MPROBE=$3 OUT=$4
 mkdir -p "$OUT"
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
-# ImageMagick's import reads the whole root window, both monitors (imagemagick).
-shot() { import -window root "$OUT/$1.png" 2>/dev/null; }
 
 w=1024 h=768
 n=140
@@ -250,12 +248,7 @@ popup_pid=$!
 for _ in $(seq 40); do [ -s "$owner_log" ] && break; sleep 0.25; done
 parent=$(tr -d '\r' <"$owner_log" | head -n 1)
 start_saver preview /p "$parent"
-child=
-for _ in $(seq 40); do
-    child=$(probe children "$parent" | awk -F'\t' '$1 == "D3DSaverWndClass"')
-    [ -n "$child" ] && break
-    sleep 0.25
-done
+child=$(preview_child "$parent")
 check "/p: its window inside the given one" "$([ -n "$child" ]; echo $?)"
 xdotool mousemove $((w + 300)) 300 key space click 1
 sleep 0.5

@@ -88,3 +88,30 @@ point_at_dialog() {
 click_at() { xdotool mousemove "$1" "$2" click 1; }
 presents() { grep -c 'd3d8_device_Present' "$1" 2>/dev/null || true; }
 shot() { import -window root "$OUT/$1.png" 2>/dev/null; }
+
+# night_picture NAME: takes screenshot NAME until it shows the night scene, for 10 s at
+# most; sets mean, spread and bright (per cent of white) of its last one and succeeds
+# when that is the scene: neither the error display (mean about 5) nor a flat fill.
+night_picture() {
+    local i
+    for i in $(seq 20); do
+        shot "$1"
+        read -r mean spread bright < <(convert "$OUT/$1.png" -colorspace Gray \
+            -format '%[fx:int(100*mean)] %[fx:int(100*standard_deviation)] %[fx:int(100*maxima)]\n' info: 2>/dev/null)
+        [ "${mean:-0}" -ge 10 ] && [ "${bright:-0}" -ge 60 ] && break
+        sleep 0.5
+    done
+    [ "${mean:-0}" -ge 10 ] && [ "${mean:-100}" -le 50 ] && [ "${spread:-0}" -ge 2 ] && [ "${bright:-0}" -ge 60 ]
+}
+
+# preview_child PARENT: the saver's window inside window PARENT, once it is there
+# (10 s at most), or nothing.
+preview_child() {
+    local i child=
+    for i in $(seq 40); do
+        child=$(probe children "$1" | awk -F'\t' '$1 == "D3DSaverWndClass"')
+        [ -n "$child" ] && break
+        sleep 0.25
+    done
+    echo "$child"
+}
