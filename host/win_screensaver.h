@@ -62,7 +62,7 @@ struct AdapterRecord {
     D3DFORMAT savedFormat;
     bool leaveBlack;
     bool disableHardware;
-    int currentDevice;
+    int currentDeviceIndex;  // the device record in use
     HWND window;
 };
 
@@ -234,7 +234,7 @@ public:
     AdapterRecord* adapters[MaxAdapters] = {};
     int adapterCount = 0;
     IDirect3D8* direct3D = nullptr;
-    IDirect3DDevice8* currentDevice = nullptr;
+    IDirect3DDevice8* unitDevice = nullptr;  // the device of the unit made current
     D3DSURFACE_DESC backBufferDesc = {};
     RECT renderRect = {};
     RECT targetRect = {};

@@ -104,7 +104,7 @@ protected:
         adapter->hasHardwareType = adapter->hardwareUsable = true;
         adapter->hasSoftwareType = adapter->softwareUsable = true;
         adapter->deviceCount = 1;
-        adapter->currentDevice = 0;
+        adapter->currentDeviceIndex = 0;
         adapter->devices[0].deviceType = D3DDEVTYPE_HAL;
         for (const ModeRecord& mode : modes) adapter->devices[0].modes[adapter->devices[0].modeCount++] = mode;
         app->adapters[app->adapterCount++] = adapter;

@@ -198,7 +198,7 @@ TEST_F(DisplayUnitsTest, DisabledHardwareFallsBackToTheSoftwareRasterizerAtItsSm
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
     ASSERT_EQ(saver->unitCount, 2);
     EXPECT_EQ(saver->units[1].deviceType, D3DDEVTYPE_SW);
-    EXPECT_EQ(saver->adapters[1]->currentDevice, 1);
+    EXPECT_EQ(saver->adapters[1]->currentDeviceIndex, 1);
     EXPECT_EQ(Parameters(1).BackBufferWidth, 640u);
     EXPECT_EQ(Parameters(1).BackBufferFormat, D3DFMT_R5G6B5);
     saver->ReleaseUnits();
@@ -398,7 +398,7 @@ TEST_F(DisplayUnitsTest, FrameRateAndDeviceTextsOfEachUnit) {
     d3d->adapters[1].desktopMode = fakes::Mode(1280, 1024, D3DFMT_A8R8G8B8);
     const D3DFORMAT depth[2] = {D3DFMT_D24S8, D3DFMT_D16};
     for (int a = 0; a < 2; ++a) {
-        DeviceRecord& device = saver->adapters[a]->devices[saver->adapters[a]->currentDevice];
+        DeviceRecord& device = saver->adapters[a]->devices[saver->adapters[a]->currentDeviceIndex];
         device.modes[device.currentMode].depthStencilFormat = depth[a];
     }
     saver->MeasureFrameRate();
@@ -417,7 +417,7 @@ TEST_F(DisplayUnitsTest, MakeUnitCurrentSelectsDeviceTargetBackBufferAndTexts) {
     strcpy(saver->units[1].frameText, "12.00 fps");
     saver->calls.clear();
     saver->MakeUnitCurrent(1);
-    EXPECT_EQ(saver->currentDevice, saver->units[1].device);
+    EXPECT_EQ(saver->unitDevice, saver->units[1].device);
     EXPECT_EQ(saver->targetRect.left, 1024);
     EXPECT_EQ(saver->targetRect.bottom, 1024);
     EXPECT_EQ(saver->backBufferDesc.Width, 1024u);
@@ -445,7 +445,7 @@ TEST_F(DisplayUnitsTest, ReleaseUnitsReleasesInOrderAndASecondCallDoesNothing) {
     EXPECT_THAT(saver->devicesSeen, ElementsAre(first, first, second, second));
     EXPECT_EQ(saver->unitCount, 0);
     EXPECT_EQ(saver->direct3D, nullptr);
-    EXPECT_EQ(saver->currentDevice, nullptr);
+    EXPECT_EQ(saver->unitDevice, nullptr);
     EXPECT_TRUE(d3d->devices.empty());
 
     saver->calls.clear();

@@ -71,7 +71,7 @@ public:
 private:
     void Note(const char* hook) {
         calls.push_back(hook);
-        devicesSeen.push_back(currentDevice);
+        devicesSeen.push_back(unitDevice);
     }
 };
 
