@@ -67,7 +67,7 @@ ResultCode CD3DScreensaver::SetUpUnits() {
         } else {
             adapters[a]->window = mainWindow;
         }
-        if (!errorMode && a >= 0) {
+        if (!error.mode && a >= 0) {
             const int u = unitCount++;
             units[u] = DisplayUnit{};
             units[u].adapterIndex = a;
@@ -100,7 +100,7 @@ ResultCode CD3DScreensaver::SetUpUnits() {
         }
     }
 
-    if (!errorMode) {
+    if (!error.mode) {
         for (int u = 0; u < unitCount; ++u) CreateUnitResources(u);
         DescribeDevices();
     }

@@ -89,8 +89,8 @@ ResultCode CD3DScreensaver::Prepare(HINSTANCE moduleInstance) {
 int CD3DScreensaver::Execute() {
     switch (runMode) {
     case Configure:
-        if (errorMode) {
-            ShowResultMessage(errorCode);
+        if (error.mode) {
+            ShowResultMessage(error.code);
         } else {
             OpenConfigDialog();
         }

@@ -79,6 +79,23 @@ struct DisplayUnit {
     char frameText[FrameTextSize];
 };
 
+// The error state: set by the first start-up or frame failure and kept for the
+// life of the process; the text is filled from the code when first shown.
+struct ErrorState {
+    bool mode = false;
+    ResultCode code = ResultOk;
+    char text[400] = "";
+};
+
+// The system's screen-saver password, on the platforms that ask for it.
+struct PasswordState {
+    typedef BOOL(WINAPI* VerifyFunction)(HWND);
+    bool windowsFamilyPlatform = false;
+    HMODULE module = nullptr;          // "PASSWORD.CPL" while loaded
+    VerifyFunction verify = nullptr;   // its "VerifyScreenSavePwd"
+    bool checking = false;             // while the verification dialog is open
+};
+
 struct HostOptions {
     bool allowReferenceRasterizer = false;
     bool useDepthBuffer = false;
@@ -139,8 +156,8 @@ public:
 
     // Start-up failures are kept, not returned: later shown as a box or a message.
     void SetErrorState(ResultCode code) {
-        errorMode = true;
-        errorCode = code;
+        error.mode = true;
+        error.code = code;
     }
 
 protected:
@@ -216,15 +233,9 @@ public:
     // Run-time state.
     bool waitingForPreviewDelay = false;
     uint32_t mouseMoveCount = 0;
-    bool windowsFamilyPlatform = false;
-    HMODULE passwordModule = nullptr;
-    typedef BOOL(WINAPI* VerifyPasswordFunction)(HWND);
-    VerifyPasswordFunction verifyPassword = nullptr;
-    bool checkingPassword = false;
+    PasswordState password;
     bool singleWindow = false;
-    bool errorMode = false;
-    ResultCode errorCode = ResultOk;
-    char errorText[400] = "";
+    ErrorState error;
 
     // Display tables.
     MonitorRecord monitors[MaxMonitors] = {};

@@ -113,7 +113,7 @@ TEST_F(DisplayUnitsTest, FullScreenGivesEveryMonitorAUnitAtItsDesktopMode) {
     Scan();
     saver->mouseMoveCount = 4;
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
-    EXPECT_FALSE(saver->errorMode);
+    EXPECT_FALSE(saver->error.mode);
     ASSERT_EQ(saver->unitCount, 2);
     EXPECT_EQ(saver->mouseMoveCount, 0u);
     EXPECT_FALSE(saver->singleWindow);
@@ -180,7 +180,7 @@ TEST_F(DisplayUnitsTest, LeaveBlackAndDisabledHardwareWithoutFallbackGetNoUnit) 
     saver->adapters[1]->disableHardware = true;
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
     EXPECT_EQ(saver->unitCount, 0);
-    EXPECT_FALSE(saver->errorMode);
+    EXPECT_FALSE(saver->error.mode);
     EXPECT_TRUE(saver->adapters[1]->leaveBlack);
     EXPECT_TRUE(d3d->createCalls.empty());
     // The windows stay and still cover their monitors.
@@ -265,7 +265,7 @@ TEST_F(DisplayUnitsTest, A32BitFailureStepsDownTo16BitsOfTheSameSizeAndRemembers
     RegDeleteTreeA(HKEY_CURRENT_USER, TestKeyPath);
     saver->direct3D = d3d;
     d3d->AddRef();
-    saver->errorMode = false;
+    saver->error.mode = false;
     d3d->createCalls.clear();
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
     EXPECT_EQ(d3d->createCalls.size(), 2u);
@@ -308,8 +308,8 @@ TEST_F(DisplayUnitsTest, AMonitorWhoseDeviceCannotBeCreatedLosesItsUnitAndTurnsO
     };
     Scan();
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
-    EXPECT_TRUE(saver->errorMode);
-    EXPECT_EQ(saver->errorCode, ResultDeviceCreationFailed);
+    EXPECT_TRUE(saver->error.mode);
+    EXPECT_EQ(saver->error.code, ResultDeviceCreationFailed);
     ASSERT_EQ(saver->unitCount, 1);
     EXPECT_EQ(saver->units[0].adapterIndex, 1);
     // Every mode of the first adapter was tried, largest first.
@@ -346,7 +346,7 @@ TEST_F(DisplayUnitsTest, SingleScreenWithoutAUsableAdapterIsAnError) {
     saver->options.singleScreen = true;
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
     EXPECT_EQ(saver->unitCount, 0);
-    EXPECT_EQ(saver->errorCode, ResultNoUsableAdapter);
+    EXPECT_EQ(saver->error.code, ResultNoUsableAdapter);
     saver->ReleaseUnits();
     EXPECT_TRUE(ReleaseFake());
 }
@@ -369,7 +369,7 @@ TEST_F(DisplayUnitsTest, AFailingResourceHookIsASceneSetupErrorAndIsNotUndoneLat
     Scan();
     saver->createResourcesResult = E_FAIL;
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
-    EXPECT_EQ(saver->errorCode, ResultSceneSetupFailed);
+    EXPECT_EQ(saver->error.code, ResultSceneSetupFailed);
     ASSERT_EQ(saver->unitCount, 2);
     EXPECT_FALSE(saver->units[0].deviceResourcesCreated);
     saver->calls.clear();
@@ -564,11 +564,11 @@ TEST_F(WindowedUnitTest, FailuresNameThePreviewOrTheDevice) {
         saver->DeleteAdapterRecords();
         Scan();
         saver->runMode = c.mode;
-        saver->errorMode = false;
-        saver->errorCode = ResultOk;
+        saver->error.mode = false;
+        saver->error.code = ResultOk;
         ASSERT_EQ(saver->SetUpUnits(), ResultOk);
         EXPECT_EQ(saver->unitCount, 0);
-        EXPECT_EQ(saver->errorCode, c.expected) << c.mode << c.noFormat;
+        EXPECT_EQ(saver->error.code, c.expected) << c.mode << c.noFormat;
         EXPECT_TRUE(saver->calls.empty());
         saver->ReleaseUnits();
         EXPECT_TRUE(ReleaseFake());
@@ -582,7 +582,7 @@ TEST_F(WindowedUnitTest, NoUsableAdapterIsADeviceCreationError) {
     Scan();
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
     EXPECT_EQ(saver->unitCount, 0);
-    EXPECT_EQ(saver->errorCode, ResultDeviceCreationFailed);
+    EXPECT_EQ(saver->error.code, ResultDeviceCreationFailed);
     EXPECT_TRUE(d3d->createCalls.empty());
     saver->ReleaseUnits();
     EXPECT_TRUE(ReleaseFake());
