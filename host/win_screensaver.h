@@ -225,17 +225,9 @@ public:
     RunMode runMode = Configure;
     HWND commandWindow = nullptr;
     HINSTANCE instance = nullptr;
-    HWND mainWindow = nullptr;
     char title[200] = "Screen Saver";
     char registryKeyPath[200] = "";
     DWORD reverseOrder = 0;
-
-    // Run-time state.
-    bool waitingForPreviewDelay = false;
-    uint32_t mouseMoveCount = 0;
-    PasswordState password;
-    bool singleWindow = false;
-    ErrorState error;
 
     // Display tables.
     MonitorRecord monitors[MaxMonitors] = {};
@@ -244,20 +236,13 @@ public:
     int unitCount = 0;
     AdapterRecord* adapters[MaxAdapters] = {};
     int adapterCount = 0;
-    IDirect3D8* direct3D = nullptr;
     IDirect3DDevice8* unitDevice = nullptr;  // the device of the unit made current
     D3DSURFACE_DESC backBufferDesc = {};
-    RECT renderRect = {};
-    RECT targetRect = {};
 
     HostOptions options;
 
-    // Timing and statistics.
+    // Running time, read by the application's frame.
     float runningTime = 0.0f;
-    float frameTime = 0.0f;
-    float framesPerSecond = 0.0f;
-    char deviceText[DeviceTextSize] = "";
-    char frameText[FrameTextSize] = "";
 
     // Sound settings ("Dozorid Sound", "Sound Balance", "Mute"): volume 1..101,
     // balance 1..101 with 51 the centre, mute 1 for no sound. Until a "Mute" is
@@ -265,6 +250,28 @@ public:
     int32_t volume = 0;
     int32_t balance = 50;
     int32_t mute = 0;
+
+protected:
+    // State only the host's own operations touch (and the test rigs, through
+    // HostAccess).
+    HWND mainWindow = nullptr;  // the first saver window; owner of the host's boxes
+
+    // Run-time state.
+    bool waitingForPreviewDelay = false;
+    uint32_t mouseMoveCount = 0;
+    PasswordState password;
+    bool singleWindow = false;
+    ErrorState error;
+
+    IDirect3D8* direct3D = nullptr;
+    RECT renderRect = {};
+    RECT targetRect = {};
+
+    // Timing and statistics.
+    float frameTime = 0.0f;
+    float framesPerSecond = 0.0f;
+    char deviceText[DeviceTextSize] = "";
+    char frameText[FrameTextSize] = "";
 
 private:
     FrameRateMeter frameRateMeter;

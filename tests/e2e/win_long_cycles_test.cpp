@@ -23,6 +23,7 @@
 #include "tests/doubles/fake_dsound.h"
 #include "tests/doubles/fake_monitors.h"
 #include "tests/doubles/recording_device_scene.h"
+#include "tests/host/support/win_host_access.h"
 
 // Bytes the program's C++ code holds right now: every operator new of this test
 // program is counted, the saver's code among them.
@@ -142,7 +143,7 @@ BOOL WINAPI RefusePassword(HWND) {
     return FALSE;
 }
 
-class CycleApp : public CDerudScreensaver {
+class CycleApp : public HostAccess<CDerudScreensaver> {
 public:
     using CD3DScreensaver::AnimateErrorBoxes;
     using CD3DScreensaver::DeleteAdapterRecords;

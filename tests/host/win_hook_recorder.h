@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "host/win_screensaver.h"
+#include "tests/host/support/win_host_access.h"
 
 namespace hostd {
 
-class RecordingSaver final : public CD3DScreensaver {
+class RecordingSaver final : public HostAccess<CD3DScreensaver> {
 public:
     using CD3DScreensaver::ConfirmWindowedFormat;
     using CD3DScreensaver::DeleteAdapterRecords;
