@@ -221,11 +221,8 @@ public:
     // application's scenes included.
     SoundChannel soundChannel;
 
-    // Process and command line.
-    RunMode runMode = Configure;
-    HWND commandWindow = nullptr;
-    HINSTANCE instance = nullptr;
-    char title[200] = "Screen Saver";
+    // The settings key the application names, and the order of two screens
+    // that share one picture.
     char registryKeyPath[200] = "";
     DWORD reverseOrder = 0;
 
@@ -236,13 +233,8 @@ public:
     int unitCount = 0;
     AdapterRecord* adapters[MaxAdapters] = {};
     int adapterCount = 0;
-    IDirect3DDevice8* unitDevice = nullptr;  // the device of the unit made current
-    D3DSURFACE_DESC backBufferDesc = {};
 
     HostOptions options;
-
-    // Running time, read by the application's frame.
-    float runningTime = 0.0f;
 
     // Sound settings ("Dozorid Sound", "Sound Balance", "Mute"): volume 1..101,
     // balance 1..101 with 51 the centre, mute 1 for no sound. Until a "Mute" is
@@ -252,9 +244,17 @@ public:
     int32_t mute = 0;
 
 protected:
-    // State only the host's own operations touch (and the test rigs, through
-    // HostAccess).
+    // State only the host's and the application's own operations touch (and the
+    // test rigs, through HostAccess).
+    RunMode runMode = Configure;
+    HWND commandWindow = nullptr;
+    HINSTANCE instance = nullptr;
     HWND mainWindow = nullptr;  // the first saver window; owner of the host's boxes
+    char title[200] = "Screen Saver";
+
+    // The unit made current: its device and the description of its back buffer.
+    IDirect3DDevice8* unitDevice = nullptr;
+    D3DSURFACE_DESC backBufferDesc = {};
 
     // Run-time state.
     bool waitingForPreviewDelay = false;
@@ -268,6 +268,7 @@ protected:
     RECT targetRect = {};
 
     // Timing and statistics.
+    float runningTime = 0.0f;  // read by the application's frame
     float frameTime = 0.0f;
     float framesPerSecond = 0.0f;
     char deviceText[DeviceTextSize] = "";

@@ -9,7 +9,13 @@
 template <class Saver>
 class HostAccess : public Saver {
 public:
+    using Saver::runMode;
+    using Saver::commandWindow;
+    using Saver::instance;
     using Saver::mainWindow;
+    using Saver::title;
+    using Saver::unitDevice;
+    using Saver::backBufferDesc;
     using Saver::waitingForPreviewDelay;
     using Saver::mouseMoveCount;
     using Saver::password;
@@ -18,6 +24,7 @@ public:
     using Saver::direct3D;
     using Saver::renderRect;
     using Saver::targetRect;
+    using Saver::runningTime;
     using Saver::frameTime;
     using Saver::framesPerSecond;
     using Saver::deviceText;
