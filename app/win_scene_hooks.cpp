@@ -9,7 +9,7 @@
 void CDerudScreensaver::SelectUnit(int unitIndex) {
     if (unitIndex < 0 || unitIndex >= SceneSlotCount) return;
     selectedUnit = unitIndex;
-    ::currentDevice = currentDevice;
+    currentDevice = unitDevice;
     CurrentScene(&scenes[unitIndex]);
 }
 
@@ -23,7 +23,7 @@ ResultCode CDerudScreensaver::AcceptDevice(const D3DCAPS8* caps, DWORD behaviour
 
 ResultCode CDerudScreensaver::AcquireVolatileResources() {
     RestoreParameters parameters;
-    parameters.device = currentDevice;
+    parameters.device = unitDevice;
     parameters.backBuffer = backBufferDesc;
     parameters.waterQuality = RestoreWaterQuality(runMode == Preview, settings.Number(WaterQualitySetting));
     parameters.windStrength = settings.Number(WindStrengthSetting);

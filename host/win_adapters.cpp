@@ -55,7 +55,7 @@ ResultCode CD3DScreensaver::ScanAdapters() {
         direct3D->GetAdapterDisplayMode(a, &r.desktopMode);
         r.monitorIndex = -1;
         r.deviceCount = 0;
-        r.currentDevice = 0;
+        r.currentDeviceIndex = 0;
         r.leaveBlack = false;
 
         const HMONITOR h = direct3D->GetAdapterMonitor(a);

@@ -67,7 +67,7 @@ ResultCode CD3DScreensaver::SetUpUnits() {
         } else {
             adapters[a]->window = mainWindow;
         }
-        if (!errorMode && a >= 0) {
+        if (!error.mode && a >= 0) {
             const int u = unitCount++;
             units[u] = DisplayUnit{};
             units[u].adapterIndex = a;
@@ -100,7 +100,7 @@ ResultCode CD3DScreensaver::SetUpUnits() {
         }
     }
 
-    if (!errorMode) {
+    if (!error.mode) {
         for (int u = 0; u < unitCount; ++u) CreateUnitResources(u);
         DescribeDevices();
     }
@@ -117,7 +117,7 @@ ResultCode CD3DScreensaver::SetUpFullScreenUnit(int unitIndex) {
 
     const int chosen = ChooseDevice(*r, false, options.allowReferenceRasterizer);
     if (chosen < 0) return ResultNoSuitableDeviceType;
-    r->currentDevice = chosen;
+    r->currentDeviceIndex = chosen;
     DeviceRecord& d = r->devices[chosen];
     if (d.modeCount < 1) return ResultNoSuitableDeviceType;
 
@@ -187,8 +187,8 @@ bool CD3DScreensaver::StepDownMode(DeviceRecord* device) {
 ResultCode CD3DScreensaver::ConfirmWindowedFormat(UINT adapter, D3DFORMAT backBufferFormat, DWORD* behaviour,
                                                   D3DFORMAT* depthFormat) {
     AdapterRecord* r = AdapterOf(adapters, adapterCount, static_cast<int>(adapter));
-    if (!r || !direct3D || r->currentDevice < 0 || r->currentDevice >= r->deviceCount) return E_FAIL;
-    const DeviceRecord& d = r->devices[r->currentDevice];
+    if (!r || !direct3D || r->currentDeviceIndex < 0 || r->currentDeviceIndex >= r->deviceCount) return E_FAIL;
+    const DeviceRecord& d = r->devices[r->currentDeviceIndex];
 
     const ResultCode check =
         direct3D->CheckDeviceType(adapter, d.deviceType, r->desktopMode.Format, backBufferFormat, TRUE);
@@ -208,7 +208,7 @@ ResultCode CD3DScreensaver::SetUpWindowedUnit(int unitIndex) {
 
     const int chosen = ChooseDevice(*r, true, options.allowReferenceRasterizer);
     if (chosen < 0) return ResultNoSuitableDeviceType;
-    r->currentDevice = chosen;
+    r->currentDeviceIndex = chosen;
     const DeviceRecord& d = r->devices[chosen];
 
     const D3DFORMAT tries[] = {r->desktopMode.Format, D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_A1R5G5B5,
@@ -255,7 +255,7 @@ ResultCode CD3DScreensaver::SetUpWindowedUnit(int unitIndex) {
 void CD3DScreensaver::MakeUnitCurrent(int unitIndex) {
     if (unitIndex < 0 || unitIndex >= unitCount) return;
     DisplayUnit& unit = units[unitIndex];
-    currentDevice = unit.device;
+    unitDevice = unit.device;
     if (!singleWindow && unit.monitorIndex >= 0 && unit.monitorIndex < monitorCount)
         targetRect = monitors[unit.monitorIndex].screen;
     if (unit.device) {
@@ -300,7 +300,7 @@ void CD3DScreensaver::ReleaseUnitDevice(int unitIndex) {
         unit.device->Release();
         unit.device = nullptr;
     }
-    currentDevice = nullptr;
+    unitDevice = nullptr;
 }
 
 void CD3DScreensaver::ReleaseUnits() {

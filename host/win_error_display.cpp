@@ -34,7 +34,7 @@ void CD3DScreensaver::AnimateErrorBoxes() {
 
     const float dt = errorStepClock.Step(SystemMilliseconds());
 
-    if (errorText[0] == '\0') MessageForResult(errorCode, errorText, sizeof(errorText));
+    if (error.text[0] == '\0') MessageForResult(error.code, error.text, sizeof(error.text));
 
     for (int i = 0; i < monitorCount; ++i) {
         MonitorRecord& monitor = monitors[i];
@@ -81,10 +81,10 @@ void CD3DScreensaver::PaintIdleWindow(HWND window, HDC dc) {
     FrameRect(dc, &box, black);
 
     RECT measured = box;
-    const int textHeight = DrawTextA(dc, errorText, -1, &measured, DT_CALCRECT | DT_WORDBREAK | DT_CENTER);
+    const int textHeight = DrawTextA(dc, error.text, -1, &measured, DT_CALCRECT | DT_WORDBREAK | DT_CENTER);
     RECT textRect = box;
     textRect.top = (box.top + box.bottom - textHeight) / 2;
-    DrawTextA(dc, errorText, -1, &textRect, DT_WORDBREAK | DT_CENTER);
+    DrawTextA(dc, error.text, -1, &textRect, DT_WORDBREAK | DT_CENTER);
 
     ExcludeClipRect(dc, box.left, box.top, box.right, box.bottom);
     RECT screen = ScreenRectToClient(window, monitor->screen);

@@ -51,17 +51,17 @@ PasswordSystem* SystemPasswordSystem() {
 }
 
 void CD3DScreensaver::PreparePassword() {
-    windowsFamilyPlatform = passwordSystem->IsWindowsFamily();
-    if (runMode != FullScreen || !windowsFamilyPlatform) return;
+    password.windowsFamilyPlatform = passwordSystem->IsWindowsFamily();
+    if (runMode != FullScreen || !password.windowsFamilyPlatform) return;
     if (!PasswordRequired()) return;
-    passwordModule = passwordSystem->LoadModule("PASSWORD.CPL");
-    if (!passwordModule) return;
-    verifyPassword = reinterpret_cast<VerifyPasswordFunction>(
-        reinterpret_cast<void*>(passwordSystem->FindFunction(passwordModule, "VerifyScreenSavePwd")));
+    password.module = passwordSystem->LoadModule("PASSWORD.CPL");
+    if (!password.module) return;
+    password.verify = reinterpret_cast<PasswordState::VerifyFunction>(
+        reinterpret_cast<void*>(passwordSystem->FindFunction(password.module, "VerifyScreenSavePwd")));
 }
 
 void CD3DScreensaver::RunPasswordFlow() {
-    if (!verifyPassword) {
+    if (!password.verify) {
         EndSaver();
         return;
     }
@@ -74,9 +74,9 @@ void CD3DScreensaver::RunPasswordFlow() {
         ShowWindow(adapters[i]->window, SW_SHOWMAXIMIZED);
     }
 
-    checkingPassword = true;
-    const BOOL accepted = verifyPassword(mainWindow);
-    checkingPassword = false;
+    password.checking = true;
+    const BOOL accepted = password.verify(mainWindow);
+    password.checking = false;
 
     if (accepted) {
         unitCount = 0;

@@ -13,7 +13,7 @@ ResultCode CD3DScreensaver::RunSaverLoop() {
     PreparePassword();
     FrameTimer(Resume);
 
-    if (!errorMode) {
+    if (!error.mode) {
         ResultCode r = StartScene();
         if (FAILED(r)) return r;
         r = SetUpUnits();
@@ -34,7 +34,7 @@ ResultCode CD3DScreensaver::RunSaverLoop() {
             continue;
         }
         Sleep(10);
-        if (errorMode) {
+        if (error.mode) {
             AnimateErrorBoxes();
         } else {
             RenderFrame();
@@ -72,7 +72,7 @@ void CD3DScreensaver::RenderFrame() {
             D3DPRESENT_PARAMETERS parameters = unit.presentParameters;
             if (FAILED(unit.device->Reset(&parameters)) || FAILED(AcquireVolatileResources())) {
                 // The code stays: the display shows what went wrong before, if anything.
-                errorMode = true;
+                error.mode = true;
                 // Without its volatile resources the unit has nothing to draw with.
                 continue;
             }

@@ -99,8 +99,9 @@ void CD3DScreensaver::RefreshScreenPage(HWND dialog) {
     char format[128] = "";
     GetDlgItemTextA(dialog, IDC_MODE_ENTRY_FORMAT, format, sizeof(format));
     int selected = 0;
-    if (r->currentDevice >= 0 && r->currentDevice < r->deviceCount && r->currentDevice < MaxDeviceTypes) {
-        const DeviceRecord& device = r->devices[r->currentDevice];
+    if (r->currentDeviceIndex >= 0 && r->currentDeviceIndex < r->deviceCount &&
+        r->currentDeviceIndex < MaxDeviceTypes) {
+        const DeviceRecord& device = r->devices[r->currentDeviceIndex];
         for (int i = 0; i < device.modeCount && i < MaxModes; ++i) {
             const ModeRecord& mode = device.modes[i];
             snprintf(entry, sizeof(entry), format, static_cast<int>(mode.width), static_cast<int>(mode.height),
@@ -184,14 +185,14 @@ bool CD3DScreensaver::HandleScreenSettingsMessage(HWND dialog, UINT message, WPA
             const LRESULT entry = SendDlgItemMessageA(dialog, IDC_MODE_LIST, CB_GETCURSEL, 0, 0);
             const LRESULT mode =
                 entry > 0 ? SendDlgItemMessageA(dialog, IDC_MODE_LIST, CB_GETITEMDATA, entry, 0) : -1;
-            const bool known = r->currentDevice >= 0 && r->currentDevice < MaxDeviceTypes && mode >= 0 &&
-                               mode < r->devices[r->currentDevice].modeCount && mode < MaxModes;
+            const bool known = r->currentDeviceIndex >= 0 && r->currentDeviceIndex < MaxDeviceTypes && mode >= 0 &&
+                               mode < r->devices[r->currentDeviceIndex].modeCount && mode < MaxModes;
             if (entry == 0) {
                 r->savedWidth = 0;
                 r->savedHeight = 0;
                 r->savedFormat = D3DFMT_UNKNOWN;
             } else if (known) {
-                const ModeRecord& chosen = r->devices[r->currentDevice].modes[mode];
+                const ModeRecord& chosen = r->devices[r->currentDeviceIndex].modes[mode];
                 r->savedWidth = chosen.width;
                 r->savedHeight = chosen.height;
                 r->savedFormat = chosen.format;

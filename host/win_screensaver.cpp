@@ -89,8 +89,8 @@ ResultCode CD3DScreensaver::Prepare(HINSTANCE moduleInstance) {
 int CD3DScreensaver::Execute() {
     switch (runMode) {
     case Configure:
-        if (errorMode) {
-            ShowResultMessage(errorCode);
+        if (error.mode) {
+            ShowResultMessage(error.code);
         } else {
             OpenConfigDialog();
         }
@@ -146,8 +146,8 @@ void CD3DScreensaver::MeasureFrameRate() {
         D3DFORMAT depthFormat = D3DFMT_UNKNOWN;
         const AdapterRecord* adapter =
             unit.adapterIndex >= 0 && unit.adapterIndex < MaxAdapters ? adapters[unit.adapterIndex] : nullptr;
-        if (adapter && adapter->currentDevice >= 0 && adapter->currentDevice < MaxDeviceTypes) {
-            const DeviceRecord& device = adapter->devices[adapter->currentDevice];
+        if (adapter && adapter->currentDeviceIndex >= 0 && adapter->currentDeviceIndex < MaxDeviceTypes) {
+            const DeviceRecord& device = adapter->devices[adapter->currentDeviceIndex];
             if (device.currentMode >= 0 && device.currentMode < MaxModes)
                 depthFormat = device.modes[device.currentMode].depthStencilFormat;
         }

@@ -62,7 +62,7 @@ struct AdapterRecord {
     D3DFORMAT savedFormat;
     bool leaveBlack;
     bool disableHardware;
-    int currentDevice;
+    int currentDeviceIndex;  // the device record in use
     HWND window;
 };
 
@@ -77,6 +77,23 @@ struct DisplayUnit {
     bool volatileResourcesHeld;
     char deviceText[DeviceTextSize];
     char frameText[FrameTextSize];
+};
+
+// The error state: set by the first start-up or frame failure and kept for the
+// life of the process; the text is filled from the code when first shown.
+struct ErrorState {
+    bool mode = false;
+    ResultCode code = ResultOk;
+    char text[400] = "";
+};
+
+// The system's screen-saver password, on the platforms that ask for it.
+struct PasswordState {
+    typedef BOOL(WINAPI* VerifyFunction)(HWND);
+    bool windowsFamilyPlatform = false;
+    HMODULE module = nullptr;          // "PASSWORD.CPL" while loaded
+    VerifyFunction verify = nullptr;   // its "VerifyScreenSavePwd"
+    bool checking = false;             // while the verification dialog is open
 };
 
 struct HostOptions {
@@ -139,8 +156,8 @@ public:
 
     // Start-up failures are kept, not returned: later shown as a box or a message.
     void SetErrorState(ResultCode code) {
-        errorMode = true;
-        errorCode = code;
+        error.mode = true;
+        error.code = code;
     }
 
 protected:
@@ -204,27 +221,10 @@ public:
     // application's scenes included.
     SoundChannel soundChannel;
 
-    // Process and command line.
-    RunMode runMode = Configure;
-    HWND commandWindow = nullptr;
-    HINSTANCE instance = nullptr;
-    HWND mainWindow = nullptr;
-    char title[200] = "Screen Saver";
+    // The settings key the application names, and the order of two screens
+    // that share one picture.
     char registryKeyPath[200] = "";
     DWORD reverseOrder = 0;
-
-    // Run-time state.
-    bool waitingForPreviewDelay = false;
-    uint32_t mouseMoveCount = 0;
-    bool windowsFamilyPlatform = false;
-    HMODULE passwordModule = nullptr;
-    typedef BOOL(WINAPI* VerifyPasswordFunction)(HWND);
-    VerifyPasswordFunction verifyPassword = nullptr;
-    bool checkingPassword = false;
-    bool singleWindow = false;
-    bool errorMode = false;
-    ResultCode errorCode = ResultOk;
-    char errorText[400] = "";
 
     // Display tables.
     MonitorRecord monitors[MaxMonitors] = {};
@@ -233,20 +233,8 @@ public:
     int unitCount = 0;
     AdapterRecord* adapters[MaxAdapters] = {};
     int adapterCount = 0;
-    IDirect3D8* direct3D = nullptr;
-    IDirect3DDevice8* currentDevice = nullptr;
-    D3DSURFACE_DESC backBufferDesc = {};
-    RECT renderRect = {};
-    RECT targetRect = {};
 
     HostOptions options;
-
-    // Timing and statistics.
-    float runningTime = 0.0f;
-    float frameTime = 0.0f;
-    float framesPerSecond = 0.0f;
-    char deviceText[DeviceTextSize] = "";
-    char frameText[FrameTextSize] = "";
 
     // Sound settings ("Dozorid Sound", "Sound Balance", "Mute"): volume 1..101,
     // balance 1..101 with 51 the centre, mute 1 for no sound. Until a "Mute" is
@@ -254,6 +242,37 @@ public:
     int32_t volume = 0;
     int32_t balance = 50;
     int32_t mute = 0;
+
+protected:
+    // State only the host's and the application's own operations touch (and the
+    // test rigs, through HostAccess).
+    RunMode runMode = Configure;
+    HWND commandWindow = nullptr;
+    HINSTANCE instance = nullptr;
+    HWND mainWindow = nullptr;  // the first saver window; owner of the host's boxes
+    char title[200] = "Screen Saver";
+
+    // The unit made current: its device and the description of its back buffer.
+    IDirect3DDevice8* unitDevice = nullptr;
+    D3DSURFACE_DESC backBufferDesc = {};
+
+    // Run-time state.
+    bool waitingForPreviewDelay = false;
+    uint32_t mouseMoveCount = 0;
+    PasswordState password;
+    bool singleWindow = false;
+    ErrorState error;
+
+    IDirect3D8* direct3D = nullptr;
+    RECT renderRect = {};
+    RECT targetRect = {};
+
+    // Timing and statistics.
+    float runningTime = 0.0f;  // read by the application's frame
+    float frameTime = 0.0f;
+    float framesPerSecond = 0.0f;
+    char deviceText[DeviceTextSize] = "";
+    char frameText[FrameTextSize] = "";
 
 private:
     FrameRateMeter frameRateMeter;

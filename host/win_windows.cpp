@@ -134,7 +134,7 @@ LRESULT CD3DScreensaver::HandleWindowMessage(HWND window, UINT message, WPARAM w
     case WM_PAINT: {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(window, &paint);
-        if (runMode == Preview && !errorMode) {
+        if (runMode == Preview && !error.mode) {
             RECT client;
             GetClientRect(window, &client);
             FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
@@ -146,7 +146,7 @@ LRESULT CD3DScreensaver::HandleWindowMessage(HWND window, UINT message, WPARAM w
     }
     case WM_ERASEBKGND:
         // Direct3D covers the whole window; erasing would only flicker.
-        if (!checkingPassword && IsUnitWindow(*this, window)) return 1;
+        if (!password.checking && IsUnitWindow(*this, window)) return 1;
         break;
     case WM_ACTIVATEAPP:
         if (wParam == FALSE && runMode != TestWindow) RequestEnd();
@@ -163,7 +163,7 @@ LRESULT CD3DScreensaver::HandleWindowMessage(HWND window, UINT message, WPARAM w
             RequestEnd();
         break;
     case WM_SETCURSOR:
-        if (runMode == FullScreen && !checkingPassword) {
+        if (runMode == FullScreen && !password.checking) {
             SetCursor(nullptr);
             return 1;
         }
@@ -185,7 +185,7 @@ LRESULT CD3DScreensaver::HandleWindowMessage(HWND window, UINT message, WPARAM w
         KillTimer(window, PreviewTimer);
         break;
     case WM_POWERBROADCAST:
-        if (wParam == PBT_APMSUSPEND && !verifyPassword) RequestEnd();
+        if (wParam == PBT_APMSUSPEND && !password.verify) RequestEnd();
         break;
     case WM_USER:
         SetTimer(window, PreviewTimer, PreviewTimerMilliseconds, nullptr);
@@ -202,8 +202,8 @@ void CD3DScreensaver::RequestEnd() {
     }
     // In Preview the parent decides; while the password dialog is open, input
     // belongs to it.
-    if (runMode != FullScreen || checkingPassword) return;
-    if (windowsFamilyPlatform && verifyPassword) {
+    if (runMode != FullScreen || password.checking) return;
+    if (password.windowsFamilyPlatform && password.verify) {
         RunPasswordFlow();
         return;
     }
@@ -217,10 +217,10 @@ void CD3DScreensaver::EndSaver() {
     }
     ReleaseUnits();
     ShutdownScene();
-    if (passwordModule) {
-        passwordSystem->ReleaseModule(passwordModule);
-        passwordModule = nullptr;
-        verifyPassword = nullptr;
+    if (password.module) {
+        passwordSystem->ReleaseModule(password.module);
+        password.module = nullptr;
+        password.verify = nullptr;
     }
     PostQuitMessage(0);
 }

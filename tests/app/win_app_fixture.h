@@ -12,6 +12,7 @@
 
 #include "app/win_derud_screensaver.h"
 #include "tests/doubles/fake_dsound.h"
+#include "tests/host/support/win_host_access.h"
 
 inline const char AppTestKeyPath[] = "Software\\Velmaris Tests\\Application";
 
@@ -35,7 +36,7 @@ protected:
     void SetUp() override {
         RemoveKey();
         TheFakeSound().Reset();
-        app = std::make_unique<CDerudScreensaver>();
+        app = std::make_unique<HostAccess<CDerudScreensaver>>();
         strcpy(app->registryKeyPath, AppTestKeyPath);
         app->instance = GetModuleHandleA(nullptr);
         app->soundChannel.UseDirectSound(FakeDirectSoundCreate);
@@ -104,12 +105,12 @@ protected:
         adapter->hasHardwareType = adapter->hardwareUsable = true;
         adapter->hasSoftwareType = adapter->softwareUsable = true;
         adapter->deviceCount = 1;
-        adapter->currentDevice = 0;
+        adapter->currentDeviceIndex = 0;
         adapter->devices[0].deviceType = D3DDEVTYPE_HAL;
         for (const ModeRecord& mode : modes) adapter->devices[0].modes[adapter->devices[0].modeCount++] = mode;
         app->adapters[app->adapterCount++] = adapter;
         return adapter;
     }
 
-    std::unique_ptr<CDerudScreensaver> app;
+    std::unique_ptr<HostAccess<CDerudScreensaver>> app;
 };

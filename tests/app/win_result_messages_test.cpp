@@ -6,6 +6,7 @@
 
 #include "app/win_derud_screensaver.h"
 #include "tests/host/support/result_messages.h"
+#include "tests/host/support/win_host_access.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ const char* MessageText(int id) {
 }
 
 TEST(ResultMessages, EveryCodeShowsItsTextFromTheStringTable) {
-    CDerudScreensaver saver;
+    HostAccess<CDerudScreensaver> saver;
     saver.instance = GetModuleHandleA(nullptr);
     for (const ResultMessageCase& c : kResultMessageCases) {
         char text[512] = "";

@@ -24,7 +24,7 @@ protected:
     void AcquireUnit(int index, int count) {
         while (static_cast<int>(devices.size()) <= index) devices.push_back(SceneRecordingDevice::Create(320, 240));
         app->unitCount = count;
-        app->currentDevice = devices[index];
+        app->unitDevice = devices[index];
         app->backBufferDesc.Width = 320;
         app->backBufferDesc.Height = 240;
         app->SelectUnit(index);
@@ -35,7 +35,7 @@ protected:
 
 TEST_F(SceneHooksTest, SelectUnitPointsTheSceneCodeAtThatUnit) {
     devices.push_back(SceneRecordingDevice::Create(320, 240));
-    app->currentDevice = devices[0];
+    app->unitDevice = devices[0];
     app->SelectUnit(3);
     EXPECT_EQ(currentDevice, devices[0]);
     EXPECT_EQ(CurrentScene(), &app->scenes[3]);

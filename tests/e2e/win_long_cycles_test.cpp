@@ -23,6 +23,7 @@
 #include "tests/doubles/fake_dsound.h"
 #include "tests/doubles/fake_monitors.h"
 #include "tests/doubles/recording_device_scene.h"
+#include "tests/host/support/win_host_access.h"
 
 // Bytes the program's C++ code holds right now: every operator new of this test
 // program is counted, the saver's code among them.
@@ -142,7 +143,7 @@ BOOL WINAPI RefusePassword(HWND) {
     return FALSE;
 }
 
-class CycleApp : public CDerudScreensaver {
+class CycleApp : public HostAccess<CDerudScreensaver> {
 public:
     using CD3DScreensaver::AnimateErrorBoxes;
     using CD3DScreensaver::DeleteAdapterRecords;
@@ -220,14 +221,14 @@ protected:
         ASSERT_GE(app.SetUpUnits(), 0);
         if (failCreates) return;
         ASSERT_EQ(app.unitCount, 1);
-        ASSERT_FALSE(app.errorMode) << std::hex << app.errorCode;
+        ASSERT_FALSE(app.error.mode) << std::hex << app.error.code;
         app.RenderFrame();
     }
     StrictResetDevice* Device(CycleApp& app) { return static_cast<StrictResetDevice*>(app.units[0].device); }
 
     // The end as a user's key gives it, then the object destroyed as the entry does.
     void Finish(std::unique_ptr<CycleApp>& app) {
-        app->verifyPassword = nullptr;
+        app->password.verify = nullptr;
         app->RequestEnd();
         // Execute's clean-up: the adapter records and the Direct3D object.
         app->DeleteAdapterRecords();
@@ -264,7 +265,7 @@ TEST_F(LongCyclesTest, LostAndResetDevicesGiveBackEverythingTheyTake) {
         app->RenderFrame();  // reset, restored, drawn and presented again
         ASSERT_EQ(device->refusedResets, 0) << "cycle " << i << ": " << liveDefaultBuffers
                                             << " default-pool buffers outlived ReleaseVolatileResources";
-        ASSERT_FALSE(app->errorMode) << "cycle " << i << ": error " << std::hex << app->errorCode;
+        ASSERT_FALSE(app->error.mode) << "cycle " << i << ": error " << std::hex << app->error.code;
         ASSERT_EQ(device->resetCount, i + 1);
         ASSERT_EQ(device->presentCount, ++presents);
         ASSERT_EQ(static_cast<int>(device->draws.size()), drawsPerFrame) << "cycle " << i << ": the picture changed";
@@ -301,8 +302,8 @@ TEST_F(LongCyclesTest, FramesKeepNoMemory) {
 TEST_F(LongCyclesTest, ADeviceThatCannotBeCreatedShowsTheErrorAndLeavesNothing) {
     auto app = std::make_unique<CycleApp>();
     ASSERT_NO_FATAL_FAILURE(Start(*app, true));
-    EXPECT_TRUE(app->errorMode);
-    EXPECT_EQ(app->errorCode, ResultDeviceCreationFailed);
+    EXPECT_TRUE(app->error.mode);
+    EXPECT_EQ(app->error.code, ResultDeviceCreationFailed);
     EXPECT_EQ(app->unitCount, 0);
     for (int i = 0; i < 100; ++i) app->AnimateErrorBoxes();  // the drifting message
     Finish(app);
@@ -317,13 +318,13 @@ TEST_F(LongCyclesTest, RefusedPasswordsRebuildTheSceneAndLeaveNothingBehind) {
     const int livePerFrame = fakes::LiveObjectCount();
     const int liveSound = LiveSoundObjects();
     const int drawsPerFrame = static_cast<int>(Device(*app)->draws.size());
-    app->windowsFamilyPlatform = true;
-    app->verifyPassword = RefusePassword;
+    app->password.windowsFamilyPlatform = true;
+    app->password.verify = RefusePassword;
     for (int i = 0; i < cycles; ++i) {
         static_cast<fakes::FakeDirect3D8*>(app->direct3D)->log->Clear();  // the double's own records
         app->RequestEnd();  // asks, is refused, resumes on a new device
         ASSERT_EQ(refusals, i + 1);
-        ASSERT_FALSE(app->errorMode) << "cycle " << i << ": error " << std::hex << app->errorCode;
+        ASSERT_FALSE(app->error.mode) << "cycle " << i << ": error " << std::hex << app->error.code;
         StrictResetDevice* device = Device(*app);
         ASSERT_NE(device, nullptr) << "cycle " << i;
         ASSERT_EQ(app->mouseMoveCount, 0u);

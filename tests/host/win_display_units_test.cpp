@@ -113,7 +113,7 @@ TEST_F(DisplayUnitsTest, FullScreenGivesEveryMonitorAUnitAtItsDesktopMode) {
     Scan();
     saver->mouseMoveCount = 4;
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
-    EXPECT_FALSE(saver->errorMode);
+    EXPECT_FALSE(saver->error.mode);
     ASSERT_EQ(saver->unitCount, 2);
     EXPECT_EQ(saver->mouseMoveCount, 0u);
     EXPECT_FALSE(saver->singleWindow);
@@ -180,7 +180,7 @@ TEST_F(DisplayUnitsTest, LeaveBlackAndDisabledHardwareWithoutFallbackGetNoUnit) 
     saver->adapters[1]->disableHardware = true;
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
     EXPECT_EQ(saver->unitCount, 0);
-    EXPECT_FALSE(saver->errorMode);
+    EXPECT_FALSE(saver->error.mode);
     EXPECT_TRUE(saver->adapters[1]->leaveBlack);
     EXPECT_TRUE(d3d->createCalls.empty());
     // The windows stay and still cover their monitors.
@@ -198,7 +198,7 @@ TEST_F(DisplayUnitsTest, DisabledHardwareFallsBackToTheSoftwareRasterizerAtItsSm
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
     ASSERT_EQ(saver->unitCount, 2);
     EXPECT_EQ(saver->units[1].deviceType, D3DDEVTYPE_SW);
-    EXPECT_EQ(saver->adapters[1]->currentDevice, 1);
+    EXPECT_EQ(saver->adapters[1]->currentDeviceIndex, 1);
     EXPECT_EQ(Parameters(1).BackBufferWidth, 640u);
     EXPECT_EQ(Parameters(1).BackBufferFormat, D3DFMT_R5G6B5);
     saver->ReleaseUnits();
@@ -265,7 +265,7 @@ TEST_F(DisplayUnitsTest, A32BitFailureStepsDownTo16BitsOfTheSameSizeAndRemembers
     RegDeleteTreeA(HKEY_CURRENT_USER, TestKeyPath);
     saver->direct3D = d3d;
     d3d->AddRef();
-    saver->errorMode = false;
+    saver->error.mode = false;
     d3d->createCalls.clear();
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
     EXPECT_EQ(d3d->createCalls.size(), 2u);
@@ -308,8 +308,8 @@ TEST_F(DisplayUnitsTest, AMonitorWhoseDeviceCannotBeCreatedLosesItsUnitAndTurnsO
     };
     Scan();
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
-    EXPECT_TRUE(saver->errorMode);
-    EXPECT_EQ(saver->errorCode, ResultDeviceCreationFailed);
+    EXPECT_TRUE(saver->error.mode);
+    EXPECT_EQ(saver->error.code, ResultDeviceCreationFailed);
     ASSERT_EQ(saver->unitCount, 1);
     EXPECT_EQ(saver->units[0].adapterIndex, 1);
     // Every mode of the first adapter was tried, largest first.
@@ -346,7 +346,7 @@ TEST_F(DisplayUnitsTest, SingleScreenWithoutAUsableAdapterIsAnError) {
     saver->options.singleScreen = true;
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
     EXPECT_EQ(saver->unitCount, 0);
-    EXPECT_EQ(saver->errorCode, ResultNoUsableAdapter);
+    EXPECT_EQ(saver->error.code, ResultNoUsableAdapter);
     saver->ReleaseUnits();
     EXPECT_TRUE(ReleaseFake());
 }
@@ -369,7 +369,7 @@ TEST_F(DisplayUnitsTest, AFailingResourceHookIsASceneSetupErrorAndIsNotUndoneLat
     Scan();
     saver->createResourcesResult = E_FAIL;
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
-    EXPECT_EQ(saver->errorCode, ResultSceneSetupFailed);
+    EXPECT_EQ(saver->error.code, ResultSceneSetupFailed);
     ASSERT_EQ(saver->unitCount, 2);
     EXPECT_FALSE(saver->units[0].deviceResourcesCreated);
     saver->calls.clear();
@@ -398,7 +398,7 @@ TEST_F(DisplayUnitsTest, FrameRateAndDeviceTextsOfEachUnit) {
     d3d->adapters[1].desktopMode = fakes::Mode(1280, 1024, D3DFMT_A8R8G8B8);
     const D3DFORMAT depth[2] = {D3DFMT_D24S8, D3DFMT_D16};
     for (int a = 0; a < 2; ++a) {
-        DeviceRecord& device = saver->adapters[a]->devices[saver->adapters[a]->currentDevice];
+        DeviceRecord& device = saver->adapters[a]->devices[saver->adapters[a]->currentDeviceIndex];
         device.modes[device.currentMode].depthStencilFormat = depth[a];
     }
     saver->MeasureFrameRate();
@@ -417,7 +417,7 @@ TEST_F(DisplayUnitsTest, MakeUnitCurrentSelectsDeviceTargetBackBufferAndTexts) {
     strcpy(saver->units[1].frameText, "12.00 fps");
     saver->calls.clear();
     saver->MakeUnitCurrent(1);
-    EXPECT_EQ(saver->currentDevice, saver->units[1].device);
+    EXPECT_EQ(saver->unitDevice, saver->units[1].device);
     EXPECT_EQ(saver->targetRect.left, 1024);
     EXPECT_EQ(saver->targetRect.bottom, 1024);
     EXPECT_EQ(saver->backBufferDesc.Width, 1024u);
@@ -445,7 +445,7 @@ TEST_F(DisplayUnitsTest, ReleaseUnitsReleasesInOrderAndASecondCallDoesNothing) {
     EXPECT_THAT(saver->devicesSeen, ElementsAre(first, first, second, second));
     EXPECT_EQ(saver->unitCount, 0);
     EXPECT_EQ(saver->direct3D, nullptr);
-    EXPECT_EQ(saver->currentDevice, nullptr);
+    EXPECT_EQ(saver->unitDevice, nullptr);
     EXPECT_TRUE(d3d->devices.empty());
 
     saver->calls.clear();
@@ -564,11 +564,11 @@ TEST_F(WindowedUnitTest, FailuresNameThePreviewOrTheDevice) {
         saver->DeleteAdapterRecords();
         Scan();
         saver->runMode = c.mode;
-        saver->errorMode = false;
-        saver->errorCode = ResultOk;
+        saver->error.mode = false;
+        saver->error.code = ResultOk;
         ASSERT_EQ(saver->SetUpUnits(), ResultOk);
         EXPECT_EQ(saver->unitCount, 0);
-        EXPECT_EQ(saver->errorCode, c.expected) << c.mode << c.noFormat;
+        EXPECT_EQ(saver->error.code, c.expected) << c.mode << c.noFormat;
         EXPECT_TRUE(saver->calls.empty());
         saver->ReleaseUnits();
         EXPECT_TRUE(ReleaseFake());
@@ -582,7 +582,7 @@ TEST_F(WindowedUnitTest, NoUsableAdapterIsADeviceCreationError) {
     Scan();
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
     EXPECT_EQ(saver->unitCount, 0);
-    EXPECT_EQ(saver->errorCode, ResultDeviceCreationFailed);
+    EXPECT_EQ(saver->error.code, ResultDeviceCreationFailed);
     EXPECT_TRUE(d3d->createCalls.empty());
     saver->ReleaseUnits();
     EXPECT_TRUE(ReleaseFake());

@@ -43,7 +43,7 @@ TEST_F(ErrorDisplayTest, OnA1280x1024MonitorTheBoxStartsAt490_437) {
     rig.saver.AnimateErrorBoxes();
     ExpectBox(rig.saver.monitors[1].errorBox, 490, 437, 300, 150, 128, 51.2f);
     ExpectBox(rig.saver.monitors[0].errorBox, 250, 225, 300, 150, 80, 30);
-    EXPECT_STREQ(rig.saver.errorText, "Messaggio di prova");
+    EXPECT_STREQ(rig.saver.error.text, "Messaggio di prova");
 
     // The first pass gave every device and the Direct3D object back.
     EXPECT_EQ(rig.saver.unitCount, 0);
@@ -106,9 +106,9 @@ TEST_F(ErrorDisplayTest, AnExistingErrorTextIsKept) {
     SaverRig rig;
     ASSERT_EQ(rig.Open(TestWindow), ResultOk);
     rig.saver.SetErrorState(ResultDirect3DUnavailable);
-    strcpy(rig.saver.errorText, "gia scritto");
+    strcpy(rig.saver.error.text, "gia scritto");
     rig.saver.AnimateErrorBoxes();
-    EXPECT_STREQ(rig.saver.errorText, "gia scritto");
+    EXPECT_STREQ(rig.saver.error.text, "gia scritto");
 }
 
 // The idle painter, drawing into a bitmap the size of the window's client area.
@@ -161,7 +161,7 @@ TEST_F(IdlePaintTest, WithoutAnErrorTheWholeWindowIsBlack) {
 
 TEST_F(IdlePaintTest, TheBoxIsFramedFilledAndHoldsTheCentredText) {
     rig.saver.monitors[0].errorBox = ErrorBox{100.7f, 50.2f, 300, 150, 0, 0};
-    strcpy(rig.saver.errorText, "Impossibile creare device Direct3D.");
+    strcpy(rig.saver.error.text, "Impossibile creare device Direct3D.");
     rig.saver.PaintIdleWindow(window, dc);
     const COLORREF paper = GetSysColor(COLOR_WINDOW);
     // Truncated: left 100, top 50, right 400, bottom 200; a black frame inside.

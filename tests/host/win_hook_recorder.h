@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "host/win_screensaver.h"
+#include "tests/host/support/win_host_access.h"
 
 namespace hostd {
 
-class RecordingSaver final : public CD3DScreensaver {
+class RecordingSaver final : public HostAccess<CD3DScreensaver> {
 public:
     using CD3DScreensaver::ConfirmWindowedFormat;
     using CD3DScreensaver::DeleteAdapterRecords;
@@ -71,7 +72,7 @@ public:
 private:
     void Note(const char* hook) {
         calls.push_back(hook);
-        devicesSeen.push_back(currentDevice);
+        devicesSeen.push_back(unitDevice);
     }
 };
 

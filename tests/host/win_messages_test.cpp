@@ -153,12 +153,12 @@ TEST_F(MessagesTest, FullScreenHidesTheCursorUnlessThePasswordDialogIsOpen) {
     EXPECT_EQ(saver.HandleWindowMessage(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), HTCLIENT), 1);
     EXPECT_EQ(GetCursor(), nullptr);
 
-    saver.checkingPassword = true;
+    saver.password.checking = true;
     SetCursor(arrow);
     EXPECT_EQ(saver.HandleWindowMessage(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), HTCLIENT), 0);
     EXPECT_EQ(GetCursor(), arrow);
 
-    saver.checkingPassword = false;
+    saver.password.checking = false;
     saver.runMode = TestWindow;
     EXPECT_EQ(saver.HandleWindowMessage(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), HTCLIENT), 0);
     EXPECT_EQ(GetCursor(), arrow);
@@ -216,7 +216,7 @@ TEST_F(MessagesTest, AUnitWindowIsNotErasedWhileNoPasswordIsAsked) {
     EXPECT_EQ(s.HandleWindowMessage(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(plainDc), 0), 0);
     ReleaseDC(window, plainDc);
     // While the password dialog is up the windows erase normally (black brush).
-    s.checkingPassword = true;
+    s.password.checking = true;
     RECT client;
     GetClientRect(unitWindow, &client);
     FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
@@ -237,7 +237,7 @@ class PaintTest : public MessagesTest, public testing::WithParamInterface<PaintC
 TEST_P(PaintTest, PaintsThroughPaintIdleWindowExceptForAHealthyPreview) {
     const PaintCase& c = GetParam();
     saver.runMode = c.mode;
-    saver.errorMode = c.errorMode;
+    saver.error.mode = c.errorMode;
     EXPECT_EQ(saver.HandleWindowMessage(window, WM_PAINT, 0, 0), 0);
     EXPECT_EQ(saver.paintCount, c.idlePaints);
 }

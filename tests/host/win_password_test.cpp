@@ -144,9 +144,9 @@ TEST_P(PreparationTest, LoadsTheVerificationOnlyForAProtectedFullScreenSaverOnTh
     saver.SetPasswordSystem(&system);
     saver.runMode = c.mode;
     saver.PreparePassword();
-    EXPECT_EQ(saver.windowsFamilyPlatform, c.windowsFamily);
-    EXPECT_EQ(saver.verifyPassword != nullptr, c.loads);
-    EXPECT_EQ(saver.passwordModule, c.loads ? FakePasswordCpl : nullptr);
+    EXPECT_EQ(saver.password.windowsFamilyPlatform, c.windowsFamily);
+    EXPECT_EQ(saver.password.verify != nullptr, c.loads);
+    EXPECT_EQ(saver.password.module, c.loads ? FakePasswordCpl : nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -167,7 +167,7 @@ TEST_F(PasswordTest, WithoutThePasswordModuleNoPasswordIsAskedAndInputEnds) {
     rig.saver.SetPasswordSystem(&system);
     rig.Start(FullScreen);
     rig.saver.PreparePassword();
-    EXPECT_EQ(rig.saver.verifyPassword, nullptr);
+    EXPECT_EQ(rig.saver.password.verify, nullptr);
     rig.saver.HandleWindowMessage(rig.saver.mainWindow, WM_KEYDOWN, 'A', 0);
     EXPECT_TRUE(modules.verifyWindows.empty());
     EXPECT_EQ(rig.saver.HookCount("ShutdownScene"), 1);
@@ -179,9 +179,9 @@ TEST_F(PasswordTest, OnThisSystemTheRealCheckAsksNoPassword) {
     RecordingSaver saver;
     saver.runMode = FullScreen;
     saver.PreparePassword();
-    EXPECT_FALSE(saver.windowsFamilyPlatform);
-    EXPECT_EQ(saver.verifyPassword, nullptr);
-    EXPECT_EQ(saver.passwordModule, nullptr);
+    EXPECT_FALSE(saver.password.windowsFamilyPlatform);
+    EXPECT_EQ(saver.password.verify, nullptr);
+    EXPECT_EQ(saver.password.module, nullptr);
 }
 
 TEST_F(PasswordTest, SystemModulesAreLoadedFromTheSystemDirectoryOnly) {
@@ -205,7 +205,7 @@ protected:
         rig.Start(FullScreen, SideBySide(2));
         ASSERT_EQ(rig.saver.unitCount, 2);
         rig.saver.PreparePassword();
-        ASSERT_NE(rig.saver.verifyPassword, nullptr);
+        ASSERT_NE(rig.saver.password.verify, nullptr);
         // The flow maximizes the adapters' windows for the system's dialog. Real
         // screen-sized windows upset Wine's X11 driver without a window manager
         // once destroyed, so the adapters get child windows of a hidden parent,
@@ -234,7 +234,7 @@ TEST_F(PasswordFlowTest, ARefusedPasswordBringsDevicesAndResourcesBackThenAnAcce
     bool flagDuringDialog = false;
     modules.duringDialog = [&] {
         devicesDuringDialog = static_cast<int>(rig.direct3D->devices.size());
-        flagDuringDialog = rig.saver.checkingPassword;
+        flagDuringDialog = rig.saver.password.checking;
     };
     const D3DPRESENT_PARAMETERS first = rig.saver.units[0].presentParameters;
     const DWORD firstBehaviour = rig.saver.units[0].behaviour;
@@ -247,7 +247,7 @@ TEST_F(PasswordFlowTest, ARefusedPasswordBringsDevicesAndResourcesBackThenAnAcce
     EXPECT_TRUE(IsZoomed(standIns[0]));
     EXPECT_TRUE(IsZoomed(standIns[1]));
     EXPECT_TRUE(flagDuringDialog);
-    EXPECT_FALSE(rig.saver.checkingPassword);
+    EXPECT_FALSE(rig.saver.password.checking);
     EXPECT_THAT(rig.saver.Hooks(),
                 ElementsAre("SelectUnit 0", "ReleaseVolatileResources", "DestroyDeviceResources", "SelectUnit 1",
                             "ReleaseVolatileResources", "DestroyDeviceResources", "SelectUnit 0",
@@ -255,7 +255,7 @@ TEST_F(PasswordFlowTest, ARefusedPasswordBringsDevicesAndResourcesBackThenAnAcce
                             "CreateDeviceResources", "AcquireVolatileResources"));
     // Refused: the saver goes on, its devices made again as they were.
     EXPECT_FALSE(DrainQuit());
-    EXPECT_FALSE(rig.saver.errorMode);
+    EXPECT_FALSE(rig.saver.error.mode);
     ASSERT_EQ(rig.direct3D->devices.size(), 2u);
     ASSERT_GE(rig.direct3D->createCalls.size(), 2u);
     const fakes::CreateDeviceCall& again = rig.direct3D->createCalls[rig.direct3D->createCalls.size() - 2];
@@ -279,8 +279,8 @@ TEST_F(PasswordFlowTest, ARefusedPasswordBringsDevicesAndResourcesBackThenAnAcce
     EXPECT_EQ(rig.saver.HookCount("ShutdownScene"), 1);
     EXPECT_TRUE(DrainQuit());
     EXPECT_EQ(rig.saver.unitCount, 0);
-    EXPECT_EQ(rig.saver.verifyPassword, nullptr);
-    EXPECT_EQ(rig.saver.passwordModule, nullptr);
+    EXPECT_EQ(rig.saver.password.verify, nullptr);
+    EXPECT_EQ(rig.saver.password.module, nullptr);
     EXPECT_THAT(system.released, ElementsAre(FakePasswordCpl));
     EXPECT_EQ(fakes::LiveObjectCount(), 0);
 }
@@ -330,8 +330,8 @@ TEST_F(PasswordFlowTest, DevicesThatCannotBeMadeAgainTurnOnTheErrorDisplay) {
     modules.answers = {FALSE};
     rig.direct3D->failAllCreates = true;
     Key();
-    EXPECT_TRUE(rig.saver.errorMode);
-    EXPECT_EQ(rig.saver.errorCode, ResultDeviceCreationFailed);
+    EXPECT_TRUE(rig.saver.error.mode);
+    EXPECT_EQ(rig.saver.error.code, ResultDeviceCreationFailed);
     EXPECT_EQ(rig.saver.units[0].device, nullptr);
     EXPECT_EQ(rig.saver.units[1].device, nullptr);
     EXPECT_EQ(rig.saver.HookCount("CreateDeviceResources"), 0);
@@ -342,8 +342,8 @@ TEST_F(PasswordFlowTest, ResourcesThatCannotBeMadeAgainTurnOnTheErrorDisplay) {
     modules.answers = {FALSE};
     rig.saver.acquireResult = E_OUTOFMEMORY;
     Key();
-    EXPECT_TRUE(rig.saver.errorMode);
-    EXPECT_EQ(rig.saver.errorCode, ResultSceneSetupFailed);
+    EXPECT_TRUE(rig.saver.error.mode);
+    EXPECT_EQ(rig.saver.error.code, ResultSceneSetupFailed);
     EXPECT_TRUE(rig.saver.units[1].deviceResourcesCreated);
     EXPECT_FALSE(rig.saver.units[1].volatileResourcesHeld);
 }

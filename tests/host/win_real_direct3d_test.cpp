@@ -49,7 +49,7 @@ TEST(RealDirect3DTest, FindsTheAdapterAndCreatesAWindowedDevice) {
                                        nullptr, nullptr);
     ASSERT_NE(saver.mainWindow, nullptr);
     ASSERT_EQ(saver.SetUpUnits(), ResultOk);
-    EXPECT_FALSE(saver.errorMode) << std::hex << saver.errorCode;
+    EXPECT_FALSE(saver.error.mode) << std::hex << saver.error.code;
     ASSERT_EQ(saver.unitCount, 1);
     ASSERT_NE(saver.units[0].device, nullptr);
     EXPECT_EQ(saver.units[0].deviceType, D3DDEVTYPE_HAL);
@@ -114,7 +114,7 @@ TEST(RealDirect3DTest, DISABLED_FullScreenDeviceInThisProcess) {
     ASSERT_EQ(saver.ScanAdapters(), ResultOk);
 
     ASSERT_EQ(saver.SetUpUnits(), ResultOk);
-    ASSERT_FALSE(saver.errorMode) << std::hex << saver.errorCode;
+    ASSERT_FALSE(saver.error.mode) << std::hex << saver.error.code;
     ASSERT_EQ(saver.unitCount, 1);
     const D3DPRESENT_PARAMETERS& p = saver.units[0].presentParameters;
     EXPECT_FALSE(p.Windowed);

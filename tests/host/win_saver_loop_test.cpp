@@ -25,7 +25,7 @@ TEST_F(FrameTest, DrawsEveryUnitBeforePresentingAny) {
     SaverRig rig;
     rig.Start(FullScreen, SideBySide(2));
     ASSERT_EQ(rig.saver.unitCount, 2);
-    ASSERT_FALSE(rig.saver.errorMode);
+    ASSERT_FALSE(rig.saver.error.mode);
     rig.saver.RenderFrame();
     EXPECT_THAT(rig.saver.Events(),
                 ElementsAre("AdvanceFrame", "SelectUnit 0", "device1.TestCooperativeLevel", "DrawFrame", "SelectUnit 1",
@@ -48,7 +48,7 @@ TEST_F(FrameTest, ALostFirstUnitOfTwoPresentsNothingUntilItIsBack) {
     rig.saver.RenderFrame();
     EXPECT_EQ(rig.Device(0)->presentCount, 1);
     EXPECT_EQ(rig.Device(1)->presentCount, 1);
-    EXPECT_FALSE(rig.saver.errorMode);
+    EXPECT_FALSE(rig.saver.error.mode);
 }
 
 TEST_F(FrameTest, ALostSecondUnitStopsTheFrameAfterTheFirstIsDrawn) {
@@ -73,7 +73,7 @@ TEST_F(FrameTest, ADeviceThatNeedsAResetIsResetBetweenTheReleaseAndTheAcquisitio
                             "device1.Reset", "AcquireVolatileResources", "DrawFrame", "SelectUnit 0",
                             "device1.Present"));
     EXPECT_TRUE(rig.saver.units[0].volatileResourcesHeld);
-    EXPECT_FALSE(rig.saver.errorMode);
+    EXPECT_FALSE(rig.saver.error.mode);
     // Reset with the parameters the device was created with.
     EXPECT_EQ(rig.Device(0)->parameters.BackBufferFormat, stored.BackBufferFormat);
     EXPECT_EQ(rig.Device(0)->parameters.Windowed, stored.Windowed);
@@ -115,13 +115,13 @@ TEST_P(ResetFailureTest, TurnsOnTheErrorDisplayKeepsTheCodeAndStillPresents) {
     SaverRig rig;
     rig.Start(FullScreen, SideBySide(2));
     ASSERT_EQ(rig.saver.unitCount, 2);
-    rig.saver.errorCode = ResultOk;
+    rig.saver.error.code = ResultOk;
     rig.Device(0)->script.cooperativeLevels = {D3DERR_DEVICENOTRESET};
     rig.Device(0)->script.resetResults = {c.reset};
     rig.saver.acquireResult = c.acquire;
     rig.saver.RenderFrame();
-    EXPECT_TRUE(rig.saver.errorMode);
-    EXPECT_EQ(rig.saver.errorCode, ResultOk);
+    EXPECT_TRUE(rig.saver.error.mode);
+    EXPECT_EQ(rig.saver.error.code, ResultOk);
     EXPECT_FALSE(rig.saver.units[0].volatileResourcesHeld);
     // The unit without its volatile resources is not drawn; the other one is.
     EXPECT_EQ(rig.saver.HookCount("DrawFrame"), 1);
@@ -144,7 +144,7 @@ TEST_F(FrameTest, OtherFailuresOfTheCooperativeLevelAreIgnored) {
     EXPECT_EQ(rig.saver.HookCount("DrawFrame"), 1);
     EXPECT_EQ(rig.Device(0)->resetCount, 0);
     EXPECT_EQ(rig.Device(0)->presentCount, 1);
-    EXPECT_FALSE(rig.saver.errorMode);
+    EXPECT_FALSE(rig.saver.error.mode);
 }
 
 class LoopTest : public FrameTest {};
@@ -189,10 +189,10 @@ TEST_F(LoopTest, InErrorModeTheLoopShowsTheMessageAndStillEndsOnAKey) {
     rig.saver.ignoreDeactivation = true;
     // Once the drifting box has been painted, a key press.
     rig.saver.onPaint = [&](HWND window) {
-        if (rig.saver.errorText[0]) PostMessageA(window, WM_KEYDOWN, VK_SPACE, 0);
+        if (rig.saver.error.text[0]) PostMessageA(window, WM_KEYDOWN, VK_SPACE, 0);
     };
     EXPECT_EQ(rig.saver.RunSaverLoop(), ResultOk);
-    EXPECT_STREQ(rig.saver.errorText, "Direct3D manca");
+    EXPECT_STREQ(rig.saver.error.text, "Direct3D manca");
     EXPECT_GT(rig.saver.monitors[0].errorBox.width, 0.0f);
     // No scene was started in error mode; the end still shuts it down once.
     EXPECT_EQ(rig.saver.HookCount("StartScene"), 0);

@@ -9,12 +9,13 @@
 #include <string>
 
 #include "tests/doubles/fake_dsound.h"
+#include "tests/host/support/win_host_access.h"
 
 namespace {
 
 const char TestKeyPath[] = "Software\\Velmaris Tests\\Host Settings";
 
-class TestHost : public CD3DScreensaver {
+class TestHost : public HostAccess<CD3DScreensaver> {
 public:
     ~TestHost() = default;
     using CD3DScreensaver::OpenSoundChannel;

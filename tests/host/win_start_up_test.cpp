@@ -107,9 +107,9 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD) {
     EnumThreadWindows(GetCurrentThreadId(), CloseMessageBox, 0);
     if (!running || !running->mainWindow || shown.rfind("box", 0) == 0) return;
     const bool drew = running->HookCount("DrawFrame") > 0;
-    const bool error = running->errorMode && running->errorText[0] != '\0';
+    const bool error = running->error.mode && running->error.text[0] != '\0';
     if (drew || error || ++ticks > 400) {
-        shown = drew ? "frames" : error ? std::string("window: ") + running->errorText : "timeout";
+        shown = drew ? "frames" : error ? std::string("window: ") + running->error.text : "timeout";
         running->EndSaver();
         running = nullptr;
     }
@@ -149,7 +149,7 @@ TEST(StartUp, DISABLED_OneCaseInThisProcess) {
 
     FILE* f = std::fopen(marker, "w");
     ASSERT_NE(f, nullptr);
-    std::fprintf(f, "%08x %d %d %s", static_cast<unsigned>(saver.errorCode), saver.settingsLoaded ? 1 : 0,
+    std::fprintf(f, "%08x %d %d %s", static_cast<unsigned>(saver.error.code), saver.settingsLoaded ? 1 : 0,
                  soundOpened ? 1 : 0, shown.c_str());
     std::fclose(f);
 }

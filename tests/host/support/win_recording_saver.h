@@ -15,11 +15,12 @@
 #include <vector>
 
 #include "host/win_screensaver.h"
+#include "tests/host/support/win_host_access.h"
 #include "tests/doubles/fake_d3d8.h"
 
 namespace hostw {
 
-class RecordingSaver : public CD3DScreensaver {
+class RecordingSaver : public HostAccess<CD3DScreensaver> {
 public:
     RecordingSaver() { instance = GetModuleHandleA(nullptr); }
     ~RecordingSaver() = default;
