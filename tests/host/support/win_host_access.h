@@ -1,7 +1,7 @@
-// Opens the host's protected state and settings operations to the test rigs. A rig
-// HostAccess<its saver class> instead of the class itself, and its tests read and
-// set these members directly; the program's own code reaches them only from the
-// host and the application.
+// Opens the host's protected state and settings operations to the test rigs. A
+// rig derives from HostAccess<its saver class> instead of the class itself, and
+// its tests read and set these members directly; the program's own code reaches
+// them only from the host and the application.
 #pragma once
 
 #include "host/win_screensaver.h"
