@@ -28,7 +28,7 @@ ResultCode CDerudScreensaver::AcquireVolatileResources() {
     parameters.waterQuality = RestoreWaterQuality(runMode == Preview, settings.Number(WaterQualitySetting));
     parameters.windStrength = settings.Number(WindStrengthSetting);
     // By unit index only, so a unit keeps its half across device resets.
-    parameters.side = SideForUnit(unitCount, selectedUnit, reverseOrder != 0);
+    parameters.side = SideForUnit(displays.unitCount, selectedUnit, reverseOrder != 0);
     scenes[selectedUnit].Restore(parameters);
     soundChannel.PlayLoop(IDR_SURF_SOUND, false);
     return S_OK;

@@ -1,17 +1,16 @@
 // The adapter table: what every Direct3D adapter can draw this saver with.
 #include <new>
 
-#include "host/win_device_choice.h"
 #include "host/win_screensaver.h"
 
-bool ChooseBehaviour(CD3DScreensaver& saver, const D3DCAPS8& caps, D3DFORMAT format, DWORD* behaviour) {
+bool CD3DScreensaver::ChooseBehaviour(const D3DCAPS8& caps, D3DFORMAT format, DWORD* behaviour) {
     DWORD candidates[MaxBehaviourCandidates];
     const int count = BehaviourCandidates((caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) != 0,
                                           (caps.DevCaps & D3DDEVCAPS_PUREDEVICE) != 0, candidates);
     for (int i = 0; i < count; ++i) {
-        if (SUCCEEDED(saver.AcceptDevice(&caps, candidates[i], format))) {
+        if (SUCCEEDED(AcceptDevice(&caps, candidates[i], format))) {
             *behaviour = candidates[i];
-            if (saver.options.multithreadedDevice) *behaviour |= D3DCREATE_MULTITHREADED;
+            if (options.multithreadedDevice) *behaviour |= D3DCREATE_MULTITHREADED;
             return true;
         }
     }
@@ -41,8 +40,8 @@ ResultCode CD3DScreensaver::ScanAdapters() {
     const int typeCount = options.allowReferenceRasterizer ? 3 : 2;
 
     // Adapters beyond the table are not drawn on.
-    for (UINT a = 0; a < direct3D->GetAdapterCount() && adapterCount < MaxAdapters; ++a) {
-        AdapterRecord*& slot = adapters[adapterCount];
+    for (UINT a = 0; a < direct3D->GetAdapterCount() && displays.adapterCount < MaxAdapters; ++a) {
+        AdapterRecord*& slot = displays.adapters[displays.adapterCount];
         if (!slot) {
             slot = new (std::nothrow) AdapterRecord();
             if (!slot) return E_OUTOFMEMORY;
@@ -60,9 +59,9 @@ ResultCode CD3DScreensaver::ScanAdapters() {
 
         const HMONITOR h = direct3D->GetAdapterMonitor(a);
         if (h) {
-            for (int m = 0; m < monitorCount; ++m) {
-                if (monitors[m].monitor == h) {
-                    monitors[m].adapterIndex = static_cast<int>(a);
+            for (int m = 0; m < displays.monitorCount; ++m) {
+                if (displays.monitors[m].monitor == h) {
+                    displays.monitors[m].adapterIndex = static_cast<int>(a);
                     r.monitorIndex = m;
                     break;
                 }
@@ -95,7 +94,7 @@ ResultCode CD3DScreensaver::ScanAdapters() {
                 if (FAILED(direct3D->CheckDeviceType(a, types[t], format, format, FALSE))) continue;
                 if (types[t] == D3DDEVTYPE_HAL) r.hasHardwareType = true;
                 if (types[t] == D3DDEVTYPE_SW) r.hasSoftwareType = true;
-                usable[f] = ChooseBehaviour(*this, d.caps, format, &behaviour[f]);
+                usable[f] = ChooseBehaviour(d.caps, format, &behaviour[f]);
                 if (usable[f] && options.useDepthBuffer) usable[f] = PickDepthFormat(a, types[t], format, &depth[f]);
             }
 
@@ -115,18 +114,18 @@ ResultCode CD3DScreensaver::ScanAdapters() {
                 if (types[t] == D3DDEVTYPE_SW) r.softwareUsable = true;
             }
         }
-        ++adapterCount;
+        ++displays.adapterCount;
     }
     return ResultOk;
 }
 
 int CD3DScreensaver::FindPreferredAdapter() {
     int softwareAdapter = -1;
-    for (int m = 0; m < monitorCount; ++m) {
-        const int a = monitors[m].adapterIndex;
-        if (a < 0 || a >= adapterCount || !adapters[a]) continue;
-        if (adapters[a]->hardwareUsable) return a;
-        if (adapters[a]->softwareUsable) softwareAdapter = a;
+    for (int m = 0; m < displays.monitorCount; ++m) {
+        const int a = displays.monitors[m].adapterIndex;
+        if (a < 0 || a >= displays.adapterCount || !displays.adapters[a]) continue;
+        if (displays.adapters[a]->hardwareUsable) return a;
+        if (displays.adapters[a]->softwareUsable) softwareAdapter = a;
     }
     return softwareAdapter;
 }

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/win_device_choice.h"
 #include "host/win_monitor_api.h"
 #include "host/win_screen_settings.h"
 #include "host/win_screensaver.h"
@@ -32,28 +31,28 @@ ResultCode CD3DScreensaver::SetUpUnits() {
     if (runMode == FullScreen) {
         singleWindow = false;
         if (options.singleScreen) {
-            for (int a = 0; a < adapterCount; ++a) {
-                if (adapters[a]) adapters[a]->leaveBlack = true;
+            for (int a = 0; a < displays.adapterCount; ++a) {
+                if (displays.adapters[a]) displays.adapters[a]->leaveBlack = true;
             }
             const int a = FindPreferredAdapter();
             if (a < 0) {
                 SetErrorState(ResultNoUsableAdapter);
             } else {
-                adapters[a]->leaveBlack = false;
+                displays.adapters[a]->leaveBlack = false;
             }
         }
-        for (int m = 0; m < monitorCount; ++m) {
-            AdapterRecord* r = AdapterOf(adapters, adapterCount, monitors[m].adapterIndex);
+        for (int m = 0; m < displays.monitorCount; ++m) {
+            AdapterRecord* r = AdapterOf(displays.adapters, displays.adapterCount, displays.monitors[m].adapterIndex);
             if (!r) continue;
             if (r->disableHardware && !r->softwareUsable && !options.allowReferenceRasterizer) r->leaveBlack = true;
-            if (r->leaveBlack || r->deviceCount < 1 || unitCount >= MaxDisplayUnits) continue;
-            r->window = monitors[m].window;
-            const int u = unitCount++;
-            units[u] = DisplayUnit{};
-            units[u].adapterIndex = monitors[m].adapterIndex;
+            if (r->leaveBlack || r->deviceCount < 1 || displays.unitCount >= MaxDisplayUnits) continue;
+            r->window = displays.monitors[m].window;
+            const int u = displays.unitCount++;
+            displays.units[u] = DisplayUnit{};
+            displays.units[u].adapterIndex = displays.monitors[m].adapterIndex;
             if (FAILED(SetUpFullScreenUnit(u))) {
-                units[u] = DisplayUnit{};
-                --unitCount;
+                displays.units[u] = DisplayUnit{};
+                --displays.unitCount;
                 SetErrorState(ResultDeviceCreationFailed);
             }
         }
@@ -65,43 +64,44 @@ ResultCode CD3DScreensaver::SetUpUnits() {
         if (a < 0) {
             SetErrorState(ResultDeviceCreationFailed);
         } else {
-            adapters[a]->window = mainWindow;
+            displays.adapters[a]->window = mainWindow;
         }
         if (!error.mode && a >= 0) {
-            const int u = unitCount++;
-            units[u] = DisplayUnit{};
-            units[u].adapterIndex = a;
+            const int u = displays.unitCount++;
+            displays.units[u] = DisplayUnit{};
+            displays.units[u].adapterIndex = a;
             if (FAILED(SetUpWindowedUnit(u))) {
-                units[u] = DisplayUnit{};
-                --unitCount;
+                displays.units[u] = DisplayUnit{};
+                --displays.unitCount;
                 SetErrorState(runMode == Preview ? ResultPreviewUnavailable : ResultDeviceCreationFailed);
             }
         }
     }
 
-    for (int m = 0; m < monitorCount; ++m) {
+    for (int m = 0; m < displays.monitorCount; ++m) {
         MONITORINFO info = {};
         info.cbSize = sizeof(info);
-        if (MultiMonitor::GetMonitorInfoA(monitors[m].monitor, &info)) monitors[m].screen = info.rcMonitor;
-        if (runMode == FullScreen && monitors[m].window) {
-            const RECT& s = monitors[m].screen;
-            SetWindowPos(monitors[m].window, HWND_TOPMOST, s.left, s.top, s.right - s.left, s.bottom - s.top,
+        MonitorRecord& monitor = displays.monitors[m];
+        if (MultiMonitor::GetMonitorInfoA(monitor.monitor, &info)) monitor.screen = info.rcMonitor;
+        if (runMode == FullScreen && displays.monitors[m].window) {
+            const RECT& s = displays.monitors[m].screen;
+            SetWindowPos(displays.monitors[m].window, HWND_TOPMOST, s.left, s.top, s.right - s.left, s.bottom - s.top,
                          SWP_NOACTIVATE);
         }
     }
 
     if (runMode == FullScreen) {
-        for (int u = 0; u < unitCount; ++u) {
-            const int m = units[u].monitorIndex;
-            if (m < 0 || m >= monitorCount) continue;
+        for (int u = 0; u < displays.unitCount; ++u) {
+            const int m = displays.units[u].monitorIndex;
+            if (m < 0 || m >= displays.monitorCount) continue;
             RECT joined;
-            UnionRect(&joined, &renderRect, &monitors[m].screen);
+            UnionRect(&joined, &renderRect, &displays.monitors[m].screen);
             renderRect = joined;
         }
     }
 
     if (!error.mode) {
-        for (int u = 0; u < unitCount; ++u) CreateUnitResources(u);
+        for (int u = 0; u < displays.unitCount; ++u) CreateUnitResources(u);
         DescribeDevices();
     }
 
@@ -110,9 +110,9 @@ ResultCode CD3DScreensaver::SetUpUnits() {
 }
 
 ResultCode CD3DScreensaver::SetUpFullScreenUnit(int unitIndex) {
-    if (unitIndex < 0 || unitIndex >= unitCount) return E_FAIL;
-    DisplayUnit& unit = units[unitIndex];
-    AdapterRecord* r = AdapterOf(adapters, adapterCount, unit.adapterIndex);
+    if (unitIndex < 0 || unitIndex >= displays.unitCount) return E_FAIL;
+    DisplayUnit& unit = displays.units[unitIndex];
+    AdapterRecord* r = AdapterOf(displays.adapters, displays.adapterCount, unit.adapterIndex);
     if (!r || r->deviceCount < 1 || !direct3D) return E_FAIL;
 
     const int chosen = ChooseDevice(*r, false, options.allowReferenceRasterizer);
@@ -186,14 +186,14 @@ bool CD3DScreensaver::StepDownMode(DeviceRecord* device) {
 
 ResultCode CD3DScreensaver::ConfirmWindowedFormat(UINT adapter, D3DFORMAT backBufferFormat, DWORD* behaviour,
                                                   D3DFORMAT* depthFormat) {
-    AdapterRecord* r = AdapterOf(adapters, adapterCount, static_cast<int>(adapter));
+    AdapterRecord* r = AdapterOf(displays.adapters, displays.adapterCount, static_cast<int>(adapter));
     if (!r || !direct3D || r->currentDeviceIndex < 0 || r->currentDeviceIndex >= r->deviceCount) return E_FAIL;
     const DeviceRecord& d = r->devices[r->currentDeviceIndex];
 
     const ResultCode check =
         direct3D->CheckDeviceType(adapter, d.deviceType, r->desktopMode.Format, backBufferFormat, TRUE);
     if (FAILED(check)) return check;
-    if (!ChooseBehaviour(*this, d.caps, backBufferFormat, behaviour)) return E_FAIL;
+    if (!ChooseBehaviour(d.caps, backBufferFormat, behaviour)) return E_FAIL;
     *depthFormat = D3DFMT_UNKNOWN;
     if (options.useDepthBuffer && !PickDepthFormat(adapter, d.deviceType, backBufferFormat, depthFormat))
         return E_FAIL;
@@ -201,9 +201,9 @@ ResultCode CD3DScreensaver::ConfirmWindowedFormat(UINT adapter, D3DFORMAT backBu
 }
 
 ResultCode CD3DScreensaver::SetUpWindowedUnit(int unitIndex) {
-    if (unitIndex < 0 || unitIndex >= unitCount) return E_FAIL;
-    DisplayUnit& unit = units[unitIndex];
-    AdapterRecord* r = AdapterOf(adapters, adapterCount, unit.adapterIndex);
+    if (unitIndex < 0 || unitIndex >= displays.unitCount) return E_FAIL;
+    DisplayUnit& unit = displays.units[unitIndex];
+    AdapterRecord* r = AdapterOf(displays.adapters, displays.adapterCount, unit.adapterIndex);
     if (!r || !direct3D) return E_FAIL;
 
     const int chosen = ChooseDevice(*r, true, options.allowReferenceRasterizer);
@@ -253,11 +253,11 @@ ResultCode CD3DScreensaver::SetUpWindowedUnit(int unitIndex) {
 }
 
 void CD3DScreensaver::MakeUnitCurrent(int unitIndex) {
-    if (unitIndex < 0 || unitIndex >= unitCount) return;
-    DisplayUnit& unit = units[unitIndex];
+    if (unitIndex < 0 || unitIndex >= displays.unitCount) return;
+    DisplayUnit& unit = displays.units[unitIndex];
     unitDevice = unit.device;
-    if (!singleWindow && unit.monitorIndex >= 0 && unit.monitorIndex < monitorCount)
-        targetRect = monitors[unit.monitorIndex].screen;
+    if (!singleWindow && unit.monitorIndex >= 0 && unit.monitorIndex < displays.monitorCount)
+        targetRect = displays.monitors[unit.monitorIndex].screen;
     if (unit.device) {
         IDirect3DSurface8* backBuffer = nullptr;
         if (SUCCEEDED(unit.device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer)) && backBuffer) {
@@ -272,7 +272,7 @@ void CD3DScreensaver::MakeUnitCurrent(int unitIndex) {
 
 void CD3DScreensaver::CreateUnitResources(int unitIndex) {
     MakeUnitCurrent(unitIndex);
-    DisplayUnit& unit = units[unitIndex];
+    DisplayUnit& unit = displays.units[unitIndex];
     if (FAILED(CreateDeviceResources())) {
         SetErrorState(ResultSceneSetupFailed);
         return;
@@ -287,7 +287,7 @@ void CD3DScreensaver::CreateUnitResources(int unitIndex) {
 
 void CD3DScreensaver::ReleaseUnitDevice(int unitIndex) {
     MakeUnitCurrent(unitIndex);
-    DisplayUnit& unit = units[unitIndex];
+    DisplayUnit& unit = displays.units[unitIndex];
     if (unit.volatileResourcesHeld) {
         ReleaseVolatileResources();
         unit.volatileResourcesHeld = false;
@@ -304,8 +304,8 @@ void CD3DScreensaver::ReleaseUnitDevice(int unitIndex) {
 }
 
 void CD3DScreensaver::ReleaseUnits() {
-    for (int u = 0; u < unitCount; ++u) ReleaseUnitDevice(u);
-    unitCount = 0;
+    for (int u = 0; u < displays.unitCount; ++u) ReleaseUnitDevice(u);
+    displays.unitCount = 0;
     if (direct3D) {
         direct3D->Release();
         direct3D = nullptr;

@@ -30,14 +30,14 @@ RECT ScreenRectToClient(HWND window, const RECT& screen) {
 
 void CD3DScreensaver::AnimateErrorBoxes() {
     // The first pass gives the screens back: every device and the Direct3D object.
-    if (unitCount > 0) ReleaseUnits();
+    if (displays.unitCount > 0) ReleaseUnits();
 
     const float dt = errorStepClock.Step(SystemMilliseconds());
 
     if (error.text[0] == '\0') MessageForResult(error.code, error.text, sizeof(error.text));
 
-    for (int i = 0; i < monitorCount; ++i) {
-        MonitorRecord& monitor = monitors[i];
+    for (int i = 0; i < displays.monitorCount; ++i) {
+        MonitorRecord& monitor = displays.monitors[i];
         if (!monitor.window) continue;
         const RECT area = runMode == FullScreen ? ScreenRectToClient(monitor.window, monitor.screen) : renderRect;
         ErrorBox& box = monitor.errorBox;
@@ -67,9 +67,9 @@ void CD3DScreensaver::AnimateErrorBoxes() {
 void CD3DScreensaver::PaintIdleWindow(HWND window, HDC dc) {
     const HMONITOR windowMonitor = MultiMonitor::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
     const MonitorRecord* monitor = nullptr;
-    for (int i = 0; i < monitorCount; ++i) {
-        if (monitors[i].monitor == windowMonitor) {
-            monitor = &monitors[i];
+    for (int i = 0; i < displays.monitorCount; ++i) {
+        if (displays.monitors[i].monitor == windowMonitor) {
+            monitor = &displays.monitors[i];
             break;
         }
     }

@@ -57,9 +57,9 @@ bool FindMonitorRectByName(const char* deviceName, RECT* rect) {
 }  // namespace
 
 void CD3DScreensaver::ScanMonitors() {
-    monitorCount = 0;
+    displays.monitorCount = 0;
     DISPLAY_DEVICEA device;
-    for (DWORD i = 0; monitorCount < MaxMonitors; ++i) {
+    for (DWORD i = 0; displays.monitorCount < MaxMonitors; ++i) {
         memset(&device, 0, sizeof(device));
         device.cb = sizeof(device);
         if (!MultiMonitor::EnumDisplayDevicesA(nullptr, i, &device, 0)) break;
@@ -70,7 +70,7 @@ void CD3DScreensaver::ScanMonitors() {
         monitor.cb = sizeof(monitor);
         const bool hasMonitor = MultiMonitor::EnumDisplayDevicesA(device.DeviceName, 0, &monitor, 0) != FALSE;
 
-        MonitorRecord& record = monitors[monitorCount++];
+        MonitorRecord& record = displays.monitors[displays.monitorCount++];
         memset(&record, 0, sizeof(record));
         // The system's texts are zero-terminated within the same 128 characters.
         memcpy(record.adapterName, device.DeviceString, sizeof(record.adapterName));

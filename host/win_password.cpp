@@ -67,11 +67,11 @@ void CD3DScreensaver::RunPasswordFlow() {
     }
     // The system's dialog needs the screen: give up every device, keep the
     // Direct3D object and the unit table for the way back.
-    for (int i = 0; i < unitCount; ++i) ReleaseUnitDevice(i);
-    for (int i = 0; i < adapterCount; ++i) {
-        if (!adapters[i] || !adapters[i]->window) continue;
-        ShowWindow(adapters[i]->window, SW_RESTORE);
-        ShowWindow(adapters[i]->window, SW_SHOWMAXIMIZED);
+    for (int i = 0; i < displays.unitCount; ++i) ReleaseUnitDevice(i);
+    for (int i = 0; i < displays.adapterCount; ++i) {
+        if (!displays.adapters[i] || !displays.adapters[i]->window) continue;
+        ShowWindow(displays.adapters[i]->window, SW_RESTORE);
+        ShowWindow(displays.adapters[i]->window, SW_SHOWMAXIMIZED);
     }
 
     password.checking = true;
@@ -79,7 +79,7 @@ void CD3DScreensaver::RunPasswordFlow() {
     password.checking = false;
 
     if (accepted) {
-        unitCount = 0;
+        displays.unitCount = 0;
         EndSaver();
         return;
     }
@@ -87,8 +87,8 @@ void CD3DScreensaver::RunPasswordFlow() {
     // Refused or cancelled: back to the picture, and a fresh count of moves.
     SetCursor(nullptr);
     mouseMoveCount = 0;
-    for (int i = 0; i < unitCount; ++i) {
-        DisplayUnit& unit = units[i];
+    for (int i = 0; i < displays.unitCount; ++i) {
+        DisplayUnit& unit = displays.units[i];
         D3DPRESENT_PARAMETERS parameters = unit.presentParameters;
         const HRESULT created =
             direct3D ? direct3D->CreateDevice(unit.adapterIndex, unit.deviceType, mainWindow, unit.behaviour,

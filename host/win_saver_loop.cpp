@@ -50,8 +50,8 @@ void CD3DScreensaver::RenderFrame() {
     AdvanceFrame();
     MeasureFrameRate();
 
-    for (int i = 0; i < unitCount; ++i) {
-        DisplayUnit& unit = units[i];
+    for (int i = 0; i < displays.unitCount; ++i) {
+        DisplayUnit& unit = displays.units[i];
         MakeUnitCurrent(i);
         if (!unit.device) continue;
 
@@ -61,8 +61,8 @@ void CD3DScreensaver::RenderFrame() {
         if (state == D3DERR_DEVICELOST) return;
         if (state == D3DERR_DEVICENOTRESET) {
             if (singleWindow && direct3D && unit.adapterIndex >= 0 && unit.adapterIndex < MaxAdapters &&
-                adapters[unit.adapterIndex])
-                direct3D->GetAdapterDisplayMode(unit.adapterIndex, &adapters[unit.adapterIndex]->desktopMode);
+                displays.adapters[unit.adapterIndex])
+                direct3D->GetAdapterDisplayMode(unit.adapterIndex, &displays.adapters[unit.adapterIndex]->desktopMode);
             if (unit.volatileResourcesHeld) {
                 ReleaseVolatileResources();
                 unit.volatileResourcesHeld = false;
@@ -81,8 +81,8 @@ void CD3DScreensaver::RenderFrame() {
         DrawFrame();
     }
 
-    for (int i = 0; i < unitCount; ++i) {
+    for (int i = 0; i < displays.unitCount; ++i) {
         MakeUnitCurrent(i);
-        if (units[i].device) units[i].device->Present(nullptr, nullptr, nullptr, nullptr);
+        if (displays.units[i].device) displays.units[i].device->Present(nullptr, nullptr, nullptr, nullptr);
     }
 }

@@ -11,12 +11,6 @@ namespace {
 
 static_assert(sizeof(GUID) == AdapterIdentifierSize, "an adapter identifier is a GUID");
 
-// The record of the adapter that drives monitor `m`; null when there is none.
-AdapterRecord* AdapterOfMonitor(const CD3DScreensaver& host, int m) {
-    const int a = host.monitors[m].adapterIndex;
-    return a >= 0 && a < MaxAdapters ? host.adapters[a] : nullptr;
-}
-
 // The subkey of monitor `monitorIndex`, created when missing; null on failure.
 HKEY OpenScreenKey(HKEY key, int monitorIndex) {
     char name[32];
@@ -58,8 +52,8 @@ int RenderingHelpTextId(const MonitorRecord& monitor, const AdapterRecord* adapt
 
 void CD3DScreensaver::LoadScreenSettings(HKEY key) {
     ReadNumberInto(key, "AllScreensSame", &reverseOrder);
-    for (int i = 0; i < monitorCount && i < MaxMonitors; ++i) {
-        AdapterRecord* driving = AdapterOfMonitor(*this, i);
+    for (int i = 0; i < displays.monitorCount && i < MaxMonitors; ++i) {
+        AdapterRecord* driving = displays.AdapterOfMonitor(i);
         if (!driving) continue;
         AdapterRecord& adapter = *driving;
         HKEY screen = OpenScreenKey(key, i);
@@ -83,8 +77,8 @@ void CD3DScreensaver::LoadScreenSettings(HKEY key) {
 
 void CD3DScreensaver::StoreScreenSettings(HKEY key) {
     WriteNumber(key, "AllScreensSame", reverseOrder);
-    for (int i = 0; i < monitorCount && i < MaxMonitors; ++i) {
-        const AdapterRecord* driving = AdapterOfMonitor(*this, i);
+    for (int i = 0; i < displays.monitorCount && i < MaxMonitors; ++i) {
+        const AdapterRecord* driving = displays.AdapterOfMonitor(i);
         if (!driving) continue;
         const AdapterRecord& adapter = *driving;
         HKEY screen = OpenScreenKey(key, i);

@@ -40,7 +40,8 @@ int BitsOf(D3DFORMAT format) {
 }  // namespace
 
 void CD3DScreensaver::OpenScreenSettingsDialog(HWND owner) {
-    const int id = adapterCount <= 1 || options.singleScreen ? IDD_SCREEN_SETTINGS_ONE : IDD_SCREEN_SETTINGS_MANY;
+    const int id =
+        displays.adapterCount <= 1 || options.singleScreen ? IDD_SCREEN_SETTINGS_ONE : IDD_SCREEN_SETTINGS_MANY;
     DialogBoxParamA(instance, MAKEINTRESOURCEA(id), owner, ScreenSettingsProc, 0);
 }
 
@@ -48,29 +49,25 @@ void CD3DScreensaver::OpenScreenSettingsDialog(HWND owner) {
 // monitor of `preferredAdapter`; otherwise `byFocus` asks the tab control for the
 // tab with the focus instead of the selected one, and without a tab control both
 // questions give 0.
-static int SelectedMonitor(CD3DScreensaver* saver, HWND dialog, bool byFocus, int preferredAdapter) {
+static int SelectedMonitor(const DisplayTables& displays, bool singleScreen, HWND dialog, bool byFocus,
+                           int preferredAdapter) {
     int index = 0;
-    if (saver->options.singleScreen) {
+    if (singleScreen) {
         const int a = preferredAdapter;
-        if (a >= 0 && a < MaxAdapters && saver->adapters[a]) index = saver->adapters[a]->monitorIndex;
+        if (a >= 0 && a < MaxAdapters && displays.adapters[a]) index = displays.adapters[a]->monitorIndex;
     } else {
         index = static_cast<int>(
             SendDlgItemMessageA(dialog, IDC_MONITOR_TABS, byFocus ? TCM_GETCURFOCUS : TCM_GETCURSEL, 0, 0));
     }
-    return index >= 0 && index < saver->monitorCount && index < MaxMonitors ? index : -1;
-}
-
-static AdapterRecord* AdapterOfMonitor(CD3DScreensaver* saver, int monitorIndex) {
-    if (monitorIndex < 0) return nullptr;
-    const int a = saver->monitors[monitorIndex].adapterIndex;
-    return a >= 0 && a < MaxAdapters ? saver->adapters[a] : nullptr;
+    return index >= 0 && index < displays.monitorCount && index < MaxMonitors ? index : -1;
 }
 
 void CD3DScreensaver::RefreshScreenPage(HWND dialog) {
-    const int m = SelectedMonitor(this, dialog, true, options.singleScreen ? FindPreferredAdapter() : -1);
-    AdapterRecord* r = AdapterOfMonitor(this, m);
+    const int m =
+        SelectedMonitor(displays, options.singleScreen, dialog, true, options.singleScreen ? FindPreferredAdapter() : -1);
+    AdapterRecord* r = displays.AdapterOfMonitor(m);
 
-    SetDlgItemTextA(dialog, IDC_ADAPTER_NAME, m >= 0 ? monitors[m].adapterName : "");
+    SetDlgItemTextA(dialog, IDC_ADAPTER_NAME, m >= 0 ? displays.monitors[m].adapterName : "");
     char text[512] = "";
     LoadStringA(instance, RenderingTextId(r), text, sizeof(text));
     SetDlgItemTextA(dialog, IDC_RENDERING_TEXT, text);
@@ -122,7 +119,7 @@ bool CD3DScreensaver::HandleScreenSettingsMessage(HWND dialog, UINT message, WPA
         char format[64] = "";
         GetDlgItemTextA(dialog, IDC_TAB_LABEL_FORMAT, format, sizeof(format));
         HWND tabs = GetDlgItem(dialog, IDC_MONITOR_TABS);
-        for (int i = 0; tabs && i < monitorCount && i < MaxMonitors; ++i) {
+        for (int i = 0; tabs && i < displays.monitorCount && i < MaxMonitors; ++i) {
             char label[80];
             snprintf(label, sizeof(label), format, i + 1);
             TCITEMA tab = {};
@@ -131,9 +128,9 @@ bool CD3DScreensaver::HandleScreenSettingsMessage(HWND dialog, UINT message, WPA
             tab.iImage = -1;
             SendMessageA(tabs, TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&tab));
         }
-        savedAdapters.assign(adapterCount > 0 ? adapterCount : 0, AdapterRecord{});
-        for (int i = 0; i < adapterCount && i < MaxAdapters; ++i)
-            if (adapters[i]) savedAdapters[i] = *adapters[i];
+        savedAdapters.assign(displays.adapterCount > 0 ? displays.adapterCount : 0, AdapterRecord{});
+        for (int i = 0; i < displays.adapterCount && i < MaxAdapters; ++i)
+            if (displays.adapters[i]) savedAdapters[i] = *displays.adapters[i];
         savedReverseOrder = reverseOrder;
         RefreshScreenPage(dialog);
         CheckDlgButton(dialog, IDC_REVERSE_ORDER, reverseOrder != 0 ? BST_CHECKED : BST_UNCHECKED);
@@ -149,24 +146,25 @@ bool CD3DScreensaver::HandleScreenSettingsMessage(HWND dialog, UINT message, WPA
     }
 
     const int id = LOWORD(wParam);
-    const int m = SelectedMonitor(this, dialog, false, options.singleScreen ? FindPreferredAdapter() : -1);
-    AdapterRecord* r = AdapterOfMonitor(this, m);
+    const int m =
+        SelectedMonitor(displays, options.singleScreen, dialog, false, options.singleScreen ? FindPreferredAdapter() : -1);
+    AdapterRecord* r = displays.AdapterOfMonitor(m);
     switch (id) {
     case IDOK:
         savedAdapters.clear();
         EndDialog(dialog, IDOK);
         break;
     case IDCANCEL:
-        for (int i = 0; i < adapterCount && i < MaxAdapters && i < static_cast<int>(savedAdapters.size()); ++i)
-            if (adapters[i]) *adapters[i] = savedAdapters[i];
+        for (int i = 0; i < displays.adapterCount && i < MaxAdapters && i < static_cast<int>(savedAdapters.size()); ++i)
+            if (displays.adapters[i]) *displays.adapters[i] = savedAdapters[i];
         savedAdapters.clear();
         reverseOrder = savedReverseOrder;
         EndDialog(dialog, IDCANCEL);
         break;
     case IDC_RENDERING_HELP: {
         char text[512] = "";
-        LoadStringA(instance, m >= 0 ? RenderingHelpTextId(monitors[m], r) : 2206, text, sizeof(text));
-        MessageBoxA(dialog, text, m >= 0 ? monitors[m].adapterName : "", MB_ICONINFORMATION);
+        LoadStringA(instance, m >= 0 ? RenderingHelpTextId(displays.monitors[m], r) : 2206, text, sizeof(text));
+        MessageBoxA(dialog, text, m >= 0 ? displays.monitors[m].adapterName : "", MB_ICONINFORMATION);
         break;
     }
     case IDC_DISABLE_HARDWARE:

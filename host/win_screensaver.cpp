@@ -29,6 +29,20 @@ IDirect3D8* WINAPI CreateSystemDirect3D(UINT sdkVersion) {
     return create ? create(sdkVersion) : nullptr;
 }
 
+AdapterRecord* DisplayTables::AdapterOfMonitor(int m) const {
+    if (m < 0 || m >= monitorCount || m >= MaxMonitors) return nullptr;
+    const int a = monitors[m].adapterIndex;
+    return a >= 0 && a < MaxAdapters ? adapters[a] : nullptr;
+}
+
+bool DisplayTables::IsUnitWindow(HWND window) const {
+    for (int i = 0; i < unitCount && i < MaxDisplayUnits; ++i) {
+        const int a = units[i].adapterIndex;
+        if (a >= 0 && a < MaxAdapters && adapters[a] && adapters[a]->window == window) return true;
+    }
+    return false;
+}
+
 CD3DScreensaver::CD3DScreensaver() { theScreensaver = this; }
 
 CD3DScreensaver::~CD3DScreensaver() {
@@ -73,8 +87,9 @@ ResultCode CD3DScreensaver::Prepare(HINSTANCE moduleInstance) {
         return ResultOk;
     }
     bool anyUsable = false;
-    for (int i = 0; i < adapterCount; ++i) {
-        if (adapters[i] && (adapters[i]->hardwareUsable || adapters[i]->softwareUsable)) anyUsable = true;
+    for (int i = 0; i < displays.adapterCount; ++i) {
+        const AdapterRecord* adapter = displays.adapters[i];
+        if (adapter && (adapter->hardwareUsable || adapter->softwareUsable)) anyUsable = true;
     }
     if (!anyUsable) {
         SetErrorState(ResultNoUsableAdapter);
@@ -115,10 +130,10 @@ int CD3DScreensaver::Execute() {
 
 void CD3DScreensaver::DeleteAdapterRecords() {
     for (int i = 0; i < MaxAdapters; ++i) {
-        delete adapters[i];
-        adapters[i] = nullptr;
+        delete displays.adapters[i];
+        displays.adapters[i] = nullptr;
     }
-    adapterCount = 0;
+    displays.adapterCount = 0;
 }
 
 bool CD3DScreensaver::MessageForResult(ResultCode code, char* buffer, int bufferSize) {
@@ -139,13 +154,13 @@ void CD3DScreensaver::MeasureFrameRate() {
     float rate = 0.0f;
     if (!frameRateMeter.CountFrame(now, &rate)) return;
     framesPerSecond = rate;
-    for (int i = 0; i < unitCount; ++i) {
-        DisplayUnit& unit = units[i];
+    for (int i = 0; i < displays.unitCount; ++i) {
+        DisplayUnit& unit = displays.units[i];
         D3DDISPLAYMODE mode = {};
         if (direct3D) direct3D->GetAdapterDisplayMode(unit.adapterIndex, &mode);
         D3DFORMAT depthFormat = D3DFMT_UNKNOWN;
         const AdapterRecord* adapter =
-            unit.adapterIndex >= 0 && unit.adapterIndex < MaxAdapters ? adapters[unit.adapterIndex] : nullptr;
+            unit.adapterIndex >= 0 && unit.adapterIndex < MaxAdapters ? displays.adapters[unit.adapterIndex] : nullptr;
         if (adapter && adapter->currentDeviceIndex >= 0 && adapter->currentDeviceIndex < MaxDeviceTypes) {
             const DeviceRecord& device = adapter->devices[adapter->currentDeviceIndex];
             if (device.currentMode >= 0 && device.currentMode < MaxModes)
@@ -157,10 +172,10 @@ void CD3DScreensaver::MeasureFrameRate() {
 }
 
 void CD3DScreensaver::DescribeDevices() {
-    for (int i = 0; i < unitCount; ++i) {
-        DisplayUnit& unit = units[i];
+    for (int i = 0; i < displays.unitCount; ++i) {
+        DisplayUnit& unit = displays.units[i];
         const AdapterRecord* adapter =
-            unit.adapterIndex >= 0 && unit.adapterIndex < MaxAdapters ? adapters[unit.adapterIndex] : nullptr;
+            unit.adapterIndex >= 0 && unit.adapterIndex < MaxAdapters ? displays.adapters[unit.adapterIndex] : nullptr;
         FormatDeviceText(unit.deviceText, unit.deviceType, unit.behaviour,
                          adapter ? adapter->identifier.Description : "");
     }

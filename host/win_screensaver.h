@@ -79,6 +79,22 @@ struct DisplayUnit {
     char frameText[FrameTextSize];
 };
 
+// The monitors, the Direct3D adapters that drive them, and the display units drawn
+// with them. The adapter records live on the heap and the host owns them.
+struct DisplayTables {
+    MonitorRecord monitors[MaxMonitors] = {};
+    int monitorCount = 0;
+    DisplayUnit units[MaxDisplayUnits] = {};
+    int unitCount = 0;
+    AdapterRecord* adapters[MaxAdapters] = {};
+    int adapterCount = 0;
+
+    // The record of the adapter that drives monitor `m`; null when none does.
+    AdapterRecord* AdapterOfMonitor(int m) const;
+    // Whether a display unit's device draws into `window`.
+    bool IsUnitWindow(HWND window) const;
+};
+
 // The error state: set by the first start-up or frame failure and kept for the
 // life of the process; the text is filled from the code when first shown.
 struct ErrorState {
@@ -166,6 +182,10 @@ protected:
     // Monitors and adapters.
     void ScanMonitors();
     ResultCode ScanAdapters();
+    // Offers the application the behaviours in order (pure hardware, hardware, mixed,
+    // software, as far as `caps` allow) and takes the first it accepts, with
+    // D3DCREATE_MULTITHREADED added when that option is on. False when it accepts none.
+    bool ChooseBehaviour(const D3DCAPS8& caps, D3DFORMAT format, DWORD* behaviour);
     bool PickDepthFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT format, D3DFORMAT* depthFormat);
     int FindPreferredAdapter();  // -1 when none
     void DeleteAdapterRecords();
@@ -204,7 +224,6 @@ protected:
     void RunPasswordFlow();
     void RunPasswordChange();
 
-public:
     // Settings below registryKeyPath; the caller opens and closes the key.
     void LoadScreenSettings(HKEY key);
     void StoreScreenSettings(HKEY key);
@@ -213,9 +232,17 @@ public:
 
     // The configuration's sub-dialogs; they change the settings in memory only.
     void OpenScreenSettingsDialog(HWND owner);
-    bool HandleScreenSettingsMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
     void RefreshScreenPage(HWND dialog);
     void OpenSoundDialog(HWND owner);
+
+public:
+    // The dialogs' procedures reach their host through these.
+    bool HandleScreenSettingsMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    bool HandleSoundMessage(HWND dialog, UINT message, WPARAM wParam);
+
+protected:
+    // The state below is touched only by the host's and the application's own
+    // operations (and by the test rigs, through HostAccess).
 
     // The first member: built before and released after everything else, the
     // application's scenes included.
@@ -226,13 +253,7 @@ public:
     char registryKeyPath[200] = "";
     DWORD reverseOrder = 0;
 
-    // Display tables.
-    MonitorRecord monitors[MaxMonitors] = {};
-    int monitorCount = 0;
-    DisplayUnit units[MaxDisplayUnits] = {};
-    int unitCount = 0;
-    AdapterRecord* adapters[MaxAdapters] = {};
-    int adapterCount = 0;
+    DisplayTables displays;
 
     HostOptions options;
 
@@ -243,9 +264,6 @@ public:
     int32_t balance = 50;
     int32_t mute = 0;
 
-protected:
-    // State only the host's and the application's own operations touch (and the
-    // test rigs, through HostAccess).
     RunMode runMode = Configure;
     HWND commandWindow = nullptr;
     HINSTANCE instance = nullptr;

@@ -32,15 +32,6 @@ HWND CreateSaverWindow(DWORD exStyle, DWORD style, const RECT& rect, HWND parent
                            rect.right - rect.left, rect.bottom - rect.top, parent, nullptr, instance, host);
 }
 
-// Whether a display unit's device draws into `window`.
-bool IsUnitWindow(const CD3DScreensaver& saver, HWND window) {
-    for (int i = 0; i < saver.unitCount; ++i) {
-        const int a = saver.units[i].adapterIndex;
-        if (a >= 0 && a < MaxAdapters && saver.adapters[a] && saver.adapters[a]->window == window) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 // The preview and the test window draw into one window: it is the main window and
@@ -48,7 +39,7 @@ bool IsUnitWindow(const CD3DScreensaver& saver, HWND window) {
 bool CD3DScreensaver::AdoptSingleWindow(HWND window) {
     if (!window) return false;
     mainWindow = window;
-    monitors[0].window = window;
+    displays.monitors[0].window = window;
     GetClientRect(window, &renderRect);
     targetRect = renderRect;
     return true;
@@ -80,8 +71,8 @@ ResultCode CD3DScreensaver::OpenWindows() {
     }
     case FullScreen:
         mainWindow = nullptr;
-        for (int i = 0; i < monitorCount; ++i) {
-            MonitorRecord& monitor = monitors[i];
+        for (int i = 0; i < displays.monitorCount; ++i) {
+            MonitorRecord& monitor = displays.monitors[i];
             if (!monitor.monitor) continue;
             HWND window = CreateSaverWindow(WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE, monitor.screen, mainWindow,
                                             instance, title, this);
@@ -146,7 +137,7 @@ LRESULT CD3DScreensaver::HandleWindowMessage(HWND window, UINT message, WPARAM w
     }
     case WM_ERASEBKGND:
         // Direct3D covers the whole window; erasing would only flicker.
-        if (!password.checking && IsUnitWindow(*this, window)) return 1;
+        if (!password.checking && displays.IsUnitWindow(window)) return 1;
         break;
     case WM_ACTIVATEAPP:
         if (wParam == FALSE && runMode != TestWindow) RequestEnd();

@@ -95,11 +95,11 @@ protected:
     // A monitor driven by a new adapter record with the given modes in its
     // current (hardware) device record.
     AdapterRecord* AddAdapter(const char* name, std::initializer_list<ModeRecord> modes) {
-        const int m = app->monitorCount++;
-        MonitorRecord& monitor = app->monitors[m];
+        const int m = app->displays.monitorCount++;
+        MonitorRecord& monitor = app->displays.monitors[m];
         strcpy(monitor.adapterName, name);
         monitor.monitor = reinterpret_cast<HMONITOR>(static_cast<uintptr_t>(0x100 + m));
-        monitor.adapterIndex = app->adapterCount;
+        monitor.adapterIndex = app->displays.adapterCount;
         AdapterRecord* adapter = new AdapterRecord{};
         adapter->monitorIndex = m;
         adapter->hasHardwareType = adapter->hardwareUsable = true;
@@ -108,7 +108,7 @@ protected:
         adapter->currentDeviceIndex = 0;
         adapter->devices[0].deviceType = D3DDEVTYPE_HAL;
         for (const ModeRecord& mode : modes) adapter->devices[0].modes[adapter->devices[0].modeCount++] = mode;
-        app->adapters[app->adapterCount++] = adapter;
+        app->displays.adapters[app->displays.adapterCount++] = adapter;
         return adapter;
     }
 

@@ -48,7 +48,7 @@ TEST_F(AppTest, StoredValuesAsTheyLoad) {
     for (const auto& c : cases) {
         RemoveKey();
         PutDword(c.name, c.stored);
-        CDerudScreensaver& a = *app;
+        auto& a = *app;
         a.settings = AppSettings{};
         DefineVelmarisSettings(&a.settings);
         a.volume = 0;

@@ -23,7 +23,7 @@ protected:
     // Unit `index` of `count`, made current as the host does it, then restored.
     void AcquireUnit(int index, int count) {
         while (static_cast<int>(devices.size()) <= index) devices.push_back(SceneRecordingDevice::Create(320, 240));
-        app->unitCount = count;
+        app->displays.unitCount = count;
         app->unitDevice = devices[index];
         app->backBufferDesc.Width = 320;
         app->backBufferDesc.Height = 240;

@@ -203,9 +203,10 @@ protected:
         app.ScanMonitors();
         ASSERT_GE(app.OpenWindows(), 0);
         // Beyond the real screen, out of the way of anything else on the display.
-        for (int i = 0; i < app.monitorCount; ++i)
-            if (app.monitors[i].window)
-                SetWindowPos(app.monitors[i].window, nullptr, 4000, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        for (int i = 0; i < app.displays.monitorCount; ++i)
+            if (app.displays.monitors[i].window)
+                SetWindowPos(app.displays.monitors[i].window, nullptr, 4000, 0, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         auto* direct3D = new fakes::FakeDirect3D8({fakes::TypicalAdapter("Adattatore 1", fakes::FakeMonitorHandle(0))});
         direct3D->deviceFactory = [](fakes::FakeDirect3D8* parent, const fakes::CreateDeviceCall& call, int serial) {
             return static_cast<fakes::FakeDevice8*>(new StrictResetDevice(parent, call, serial));
@@ -220,11 +221,11 @@ protected:
         ASSERT_GE(app.StartScene(), 0);
         ASSERT_GE(app.SetUpUnits(), 0);
         if (failCreates) return;
-        ASSERT_EQ(app.unitCount, 1);
+        ASSERT_EQ(app.displays.unitCount, 1);
         ASSERT_FALSE(app.error.mode) << std::hex << app.error.code;
         app.RenderFrame();
     }
-    StrictResetDevice* Device(CycleApp& app) { return static_cast<StrictResetDevice*>(app.units[0].device); }
+    StrictResetDevice* Device(CycleApp& app) { return static_cast<StrictResetDevice*>(app.displays.units[0].device); }
 
     // The end as a user's key gives it, then the object destroyed as the entry does.
     void Finish(std::unique_ptr<CycleApp>& app) {
@@ -236,8 +237,10 @@ protected:
             app->direct3D->Release();
             app->direct3D = nullptr;
         }
-        for (int i = 0; i < MaxMonitors; ++i)
-            if (app->monitors[i].window && IsWindow(app->monitors[i].window)) DestroyWindow(app->monitors[i].window);
+        for (int i = 0; i < MaxMonitors; ++i) {
+            HWND window = app->displays.monitors[i].window;
+            if (window && IsWindow(window)) DestroyWindow(window);
+        }
         DrainMessages();
         app.reset();
     }
@@ -304,7 +307,7 @@ TEST_F(LongCyclesTest, ADeviceThatCannotBeCreatedShowsTheErrorAndLeavesNothing) 
     ASSERT_NO_FATAL_FAILURE(Start(*app, true));
     EXPECT_TRUE(app->error.mode);
     EXPECT_EQ(app->error.code, ResultDeviceCreationFailed);
-    EXPECT_EQ(app->unitCount, 0);
+    EXPECT_EQ(app->displays.unitCount, 0);
     for (int i = 0; i < 100; ++i) app->AnimateErrorBoxes();  // the drifting message
     Finish(app);
     EXPECT_EQ(fakes::LiveObjectCount(), 0);

@@ -63,10 +63,10 @@ protected:
         strcpy(saver->registryKeyPath, TestKeyPath);
         saver->runMode = FullScreen;
         saver->ScanMonitors();
-        for (int m = 0; m < saver->monitorCount; ++m) {
-            saver->monitors[m].window =
+        for (int m = 0; m < saver->displays.monitorCount; ++m) {
+            saver->displays.monitors[m].window =
                 CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-            windows.push_back(saver->monitors[m].window);
+            windows.push_back(saver->displays.monitors[m].window);
         }
         saver->mainWindow = windows[0];
     }
@@ -97,7 +97,7 @@ protected:
         d3d = nullptr;
         return left == 0;
     }
-    const D3DPRESENT_PARAMETERS& Parameters(int unit) { return saver->units[unit].presentParameters; }
+    const D3DPRESENT_PARAMETERS& Parameters(int unit) { return saver->displays.units[unit].presentParameters; }
 
     RecordingSaver* saver = nullptr;
     FakeDirect3D8* d3d = nullptr;
@@ -114,12 +114,12 @@ TEST_F(DisplayUnitsTest, FullScreenGivesEveryMonitorAUnitAtItsDesktopMode) {
     saver->mouseMoveCount = 4;
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
     EXPECT_FALSE(saver->error.mode);
-    ASSERT_EQ(saver->unitCount, 2);
+    ASSERT_EQ(saver->displays.unitCount, 2);
     EXPECT_EQ(saver->mouseMoveCount, 0u);
     EXPECT_FALSE(saver->singleWindow);
 
     for (int u = 0; u < 2; ++u) {
-        const DisplayUnit& unit = saver->units[u];
+        const DisplayUnit& unit = saver->displays.units[u];
         EXPECT_EQ(unit.adapterIndex, u);
         EXPECT_EQ(unit.monitorIndex, u);
         EXPECT_EQ(unit.deviceType, D3DDEVTYPE_HAL);
@@ -136,7 +136,7 @@ TEST_F(DisplayUnitsTest, FullScreenGivesEveryMonitorAUnitAtItsDesktopMode) {
         EXPECT_EQ(p.FullScreen_PresentationInterval, UINT(D3DPRESENT_INTERVAL_ONE));
         EXPECT_FALSE(p.EnableAutoDepthStencil);
         EXPECT_EQ(d3d->createCalls[u].focusWindow, windows[0]);
-        EXPECT_EQ(saver->adapters[u]->window, windows[u]);
+        EXPECT_EQ(saver->displays.adapters[u]->window, windows[u]);
     }
     EXPECT_EQ(Parameters(0).BackBufferWidth, 1024u);
     EXPECT_EQ(Parameters(1).BackBufferWidth, 1280u);
@@ -158,9 +158,9 @@ TEST_F(DisplayUnitsTest, FullScreenGivesEveryMonitorAUnitAtItsDesktopMode) {
                 ElementsAre("OnDeviceCreated", "OnDeviceCreated", "SelectUnit 0", "CreateDeviceResources",
                             "AcquireVolatileResources", "SelectUnit 1", "CreateDeviceResources",
                             "AcquireVolatileResources", "DescribeDevices"));
-    EXPECT_THAT(saver->devicesSeen, ElementsAre(saver->units[0].device, saver->units[0].device,
-                                                saver->units[1].device, saver->units[1].device));
-    EXPECT_NE(saver->units[0].deviceText[0], '\0');
+    EXPECT_THAT(saver->devicesSeen, ElementsAre(saver->displays.units[0].device, saver->displays.units[0].device,
+                                                saver->displays.units[1].device, saver->displays.units[1].device));
+    EXPECT_NE(saver->displays.units[0].deviceText[0], '\0');
 
     // Nothing was changed, so nothing is written.
     EXPECT_FALSE(KeyExists("Screen 1"));
@@ -176,12 +176,12 @@ TEST_F(DisplayUnitsTest, LeaveBlackAndDisabledHardwareWithoutFallbackGetNoUnit) 
     Give({fakes::TypicalAdapter("First", fakes::FakeMonitorHandle(0)), hardwareOnly});
     Scan();
 
-    saver->adapters[0]->leaveBlack = true;
-    saver->adapters[1]->disableHardware = true;
+    saver->displays.adapters[0]->leaveBlack = true;
+    saver->displays.adapters[1]->disableHardware = true;
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
-    EXPECT_EQ(saver->unitCount, 0);
+    EXPECT_EQ(saver->displays.unitCount, 0);
     EXPECT_FALSE(saver->error.mode);
-    EXPECT_TRUE(saver->adapters[1]->leaveBlack);
+    EXPECT_TRUE(saver->displays.adapters[1]->leaveBlack);
     EXPECT_TRUE(d3d->createCalls.empty());
     // The windows stay and still cover their monitors.
     RECT r;
@@ -194,11 +194,11 @@ TEST_F(DisplayUnitsTest, LeaveBlackAndDisabledHardwareWithoutFallbackGetNoUnit) 
 TEST_F(DisplayUnitsTest, DisabledHardwareFallsBackToTheSoftwareRasterizerAtItsSmallestMode) {
     GiveTwoAdapters();
     Scan();
-    saver->adapters[1]->disableHardware = true;
+    saver->displays.adapters[1]->disableHardware = true;
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
-    ASSERT_EQ(saver->unitCount, 2);
-    EXPECT_EQ(saver->units[1].deviceType, D3DDEVTYPE_SW);
-    EXPECT_EQ(saver->adapters[1]->currentDeviceIndex, 1);
+    ASSERT_EQ(saver->displays.unitCount, 2);
+    EXPECT_EQ(saver->displays.units[1].deviceType, D3DDEVTYPE_SW);
+    EXPECT_EQ(saver->displays.adapters[1]->currentDeviceIndex, 1);
     EXPECT_EQ(Parameters(1).BackBufferWidth, 640u);
     EXPECT_EQ(Parameters(1).BackBufferFormat, D3DFMT_R5G6B5);
     saver->ReleaseUnits();
@@ -208,14 +208,14 @@ TEST_F(DisplayUnitsTest, DisabledHardwareFallsBackToTheSoftwareRasterizerAtItsSm
 TEST_F(DisplayUnitsTest, ASavedModeIsUsedWhenOfferedAndIgnoredWhenNot) {
     GiveTwoAdapters();
     Scan();
-    saver->adapters[0]->savedWidth = 800;
-    saver->adapters[0]->savedHeight = 600;
-    saver->adapters[0]->savedFormat = D3DFMT_R5G6B5;
-    saver->adapters[1]->savedWidth = 1600;  // no longer offered
-    saver->adapters[1]->savedHeight = 1200;
-    saver->adapters[1]->savedFormat = D3DFMT_X8R8G8B8;
+    saver->displays.adapters[0]->savedWidth = 800;
+    saver->displays.adapters[0]->savedHeight = 600;
+    saver->displays.adapters[0]->savedFormat = D3DFMT_R5G6B5;
+    saver->displays.adapters[1]->savedWidth = 1600;  // no longer offered
+    saver->displays.adapters[1]->savedHeight = 1200;
+    saver->displays.adapters[1]->savedFormat = D3DFMT_X8R8G8B8;
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
-    ASSERT_EQ(saver->unitCount, 2);
+    ASSERT_EQ(saver->displays.unitCount, 2);
     EXPECT_EQ(Parameters(0).BackBufferWidth, 800u);
     EXPECT_EQ(Parameters(0).BackBufferFormat, D3DFMT_R5G6B5);
     EXPECT_EQ(Parameters(1).BackBufferWidth, 1024u);
@@ -234,7 +234,7 @@ TEST_F(DisplayUnitsTest, A32BitFailureStepsDownTo16BitsOfTheSameSizeAndRemembers
     d3d->adapters[1].identifier.DeviceIdentifier = GUID{0x11223344, 0x5566, 0x7788, {1, 2, 3, 4, 5, 6, 7, 8}};
     Scan();
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
-    ASSERT_EQ(saver->unitCount, 2);
+    ASSERT_EQ(saver->displays.unitCount, 2);
     EXPECT_EQ(Parameters(0).BackBufferWidth, 1024u);
     EXPECT_EQ(Parameters(0).BackBufferFormat, D3DFMT_R5G6B5);
     // Without a 16-bit mode of that size the next smaller mode follows.
@@ -257,8 +257,8 @@ TEST_F(DisplayUnitsTest, A32BitFailureStepsDownTo16BitsOfTheSameSizeAndRemembers
               ERROR_SUCCESS);
     EXPECT_EQ(size, 16u);
     EXPECT_TRUE(IsEqualGUID(id, d3d->adapters[1].identifier.DeviceIdentifier));
-    EXPECT_EQ(saver->adapters[0]->savedWidth, 1024u);
-    EXPECT_EQ(saver->adapters[0]->savedFormat, D3DFMT_R5G6B5);
+    EXPECT_EQ(saver->displays.adapters[0]->savedWidth, 1024u);
+    EXPECT_EQ(saver->displays.adapters[0]->savedFormat, D3DFMT_R5G6B5);
 
     // From then on the remembered mode works at once and nothing is written again.
     saver->ReleaseUnits();
@@ -281,7 +281,7 @@ TEST_F(DisplayUnitsTest, WithoutAKeyPathAChangedModeIsNotWritten) {
     saver->registryKeyPath[0] = '\0';
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
     EXPECT_EQ(Parameters(0).BackBufferFormat, D3DFMT_R5G6B5);
-    EXPECT_EQ(saver->adapters[0]->savedWidth, 0u);
+    EXPECT_EQ(saver->displays.adapters[0]->savedWidth, 0u);
     EXPECT_FALSE(KeyExists("Screen 1"));
     saver->ReleaseUnits();
     EXPECT_TRUE(ReleaseFake());
@@ -293,7 +293,7 @@ TEST_F(DisplayUnitsTest, ARefusedNewDeviceIsReleasedAndASmallerModeTried) {
     int refusals = 1;
     saver->onDeviceCreated = [&](IDirect3DDevice8*) { return refusals-- > 0 ? E_FAIL : ResultOk; };
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
-    ASSERT_EQ(saver->unitCount, 2);
+    ASSERT_EQ(saver->displays.unitCount, 2);
     EXPECT_EQ(Parameters(0).BackBufferFormat, D3DFMT_R5G6B5);
     EXPECT_EQ(d3d->devices.size(), 2u);  // the refused one is gone
     EXPECT_EQ(d3d->log->Count("device1.Destroyed"), 1);
@@ -310,8 +310,8 @@ TEST_F(DisplayUnitsTest, AMonitorWhoseDeviceCannotBeCreatedLosesItsUnitAndTurnsO
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
     EXPECT_TRUE(saver->error.mode);
     EXPECT_EQ(saver->error.code, ResultDeviceCreationFailed);
-    ASSERT_EQ(saver->unitCount, 1);
-    EXPECT_EQ(saver->units[0].adapterIndex, 1);
+    ASSERT_EQ(saver->displays.unitCount, 1);
+    EXPECT_EQ(saver->displays.units[0].adapterIndex, 1);
     // Every mode of the first adapter was tried, largest first.
     int firstAdapterTries = 0;
     for (const auto& c : d3d->createCalls) firstAdapterTries += c.adapter == 0 ? 1 : 0;
@@ -330,10 +330,10 @@ TEST_F(DisplayUnitsTest, SingleScreenDrawsOnlyOnThePreferredAdapter) {
     Scan();
     saver->options.singleScreen = true;
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
-    ASSERT_EQ(saver->unitCount, 1);
-    EXPECT_EQ(saver->units[0].adapterIndex, 1);
-    EXPECT_TRUE(saver->adapters[0]->leaveBlack);
-    EXPECT_FALSE(saver->adapters[1]->leaveBlack);
+    ASSERT_EQ(saver->displays.unitCount, 1);
+    EXPECT_EQ(saver->displays.units[0].adapterIndex, 1);
+    EXPECT_TRUE(saver->displays.adapters[0]->leaveBlack);
+    EXPECT_FALSE(saver->displays.adapters[1]->leaveBlack);
     saver->ReleaseUnits();
     EXPECT_TRUE(ReleaseFake());
 }
@@ -345,7 +345,7 @@ TEST_F(DisplayUnitsTest, SingleScreenWithoutAUsableAdapterIsAnError) {
     Scan();
     saver->options.singleScreen = true;
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
-    EXPECT_EQ(saver->unitCount, 0);
+    EXPECT_EQ(saver->displays.unitCount, 0);
     EXPECT_EQ(saver->error.code, ResultNoUsableAdapter);
     saver->ReleaseUnits();
     EXPECT_TRUE(ReleaseFake());
@@ -370,8 +370,8 @@ TEST_F(DisplayUnitsTest, AFailingResourceHookIsASceneSetupErrorAndIsNotUndoneLat
     saver->createResourcesResult = E_FAIL;
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
     EXPECT_EQ(saver->error.code, ResultSceneSetupFailed);
-    ASSERT_EQ(saver->unitCount, 2);
-    EXPECT_FALSE(saver->units[0].deviceResourcesCreated);
+    ASSERT_EQ(saver->displays.unitCount, 2);
+    EXPECT_FALSE(saver->displays.units[0].deviceResourcesCreated);
     saver->calls.clear();
     saver->ReleaseUnits();
     // Nothing was created, so nothing is released or destroyed; the devices still go.
@@ -389,23 +389,23 @@ TEST_F(DisplayUnitsTest, FrameRateAndDeviceTextsOfEachUnit) {
     Scan();
     saver->options.useDepthBuffer = true;
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
-    ASSERT_EQ(saver->unitCount, 2);
-    EXPECT_STREQ(saver->units[0].deviceText, "HAL (pure hw vp): First");
-    EXPECT_STREQ(saver->units[1].deviceText, "HAL (pure hw vp): Second");
+    ASSERT_EQ(saver->displays.unitCount, 2);
+    EXPECT_STREQ(saver->displays.units[0].deviceText, "HAL (pure hw vp): First");
+    EXPECT_STREQ(saver->displays.units[1].deviceText, "HAL (pure hw vp): Second");
 
     // The second monitor has meanwhile been switched to 1280 x 1024 in a 32-bit format
     // with alpha, which the text counts as 16 bit.
     d3d->adapters[1].desktopMode = fakes::Mode(1280, 1024, D3DFMT_A8R8G8B8);
     const D3DFORMAT depth[2] = {D3DFMT_D24S8, D3DFMT_D16};
     for (int a = 0; a < 2; ++a) {
-        DeviceRecord& device = saver->adapters[a]->devices[saver->adapters[a]->currentDeviceIndex];
+        DeviceRecord& device = saver->displays.adapters[a]->devices[saver->displays.adapters[a]->currentDeviceIndex];
         device.modes[device.currentMode].depthStencilFormat = depth[a];
     }
     saver->MeasureFrameRate();
     char fps[32];
     snprintf(fps, sizeof(fps), "%.02f fps", saver->framesPerSecond);
-    EXPECT_EQ(std::string(saver->units[0].frameText), std::string(fps) + " (1024x768x32) (D24S8)");
-    EXPECT_EQ(std::string(saver->units[1].frameText), std::string(fps) + " (1280x1024x16) (D16)");
+    EXPECT_EQ(std::string(saver->displays.units[0].frameText), std::string(fps) + " (1024x768x32) (D24S8)");
+    EXPECT_EQ(std::string(saver->displays.units[1].frameText), std::string(fps) + " (1280x1024x16) (D16)");
     saver->ReleaseUnits();
     EXPECT_TRUE(ReleaseFake());
 }
@@ -414,16 +414,16 @@ TEST_F(DisplayUnitsTest, MakeUnitCurrentSelectsDeviceTargetBackBufferAndTexts) {
     GiveTwoAdapters();
     Scan();
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
-    strcpy(saver->units[1].frameText, "12.00 fps");
+    strcpy(saver->displays.units[1].frameText, "12.00 fps");
     saver->calls.clear();
     saver->MakeUnitCurrent(1);
-    EXPECT_EQ(saver->unitDevice, saver->units[1].device);
+    EXPECT_EQ(saver->unitDevice, saver->displays.units[1].device);
     EXPECT_EQ(saver->targetRect.left, 1024);
     EXPECT_EQ(saver->targetRect.bottom, 1024);
     EXPECT_EQ(saver->backBufferDesc.Width, 1024u);
     EXPECT_EQ(saver->backBufferDesc.Format, D3DFMT_X8R8G8B8);
     EXPECT_STREQ(saver->frameText, "12.00 fps");
-    EXPECT_STREQ(saver->deviceText, saver->units[1].deviceText);
+    EXPECT_STREQ(saver->deviceText, saver->displays.units[1].deviceText);
     EXPECT_THAT(saver->calls, ElementsAre("SelectUnit 1"));
     // The back buffer was handed back.
     EXPECT_EQ(d3d->devices[1]->BackBuffer()->RefCount(), 1u);
@@ -437,13 +437,13 @@ TEST_F(DisplayUnitsTest, ReleaseUnitsReleasesInOrderAndASecondCallDoesNothing) {
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
     saver->calls.clear();
     saver->devicesSeen.clear();
-    IDirect3DDevice8* first = saver->units[0].device;
-    IDirect3DDevice8* second = saver->units[1].device;
+    IDirect3DDevice8* first = saver->displays.units[0].device;
+    IDirect3DDevice8* second = saver->displays.units[1].device;
     saver->ReleaseUnits();
     EXPECT_THAT(saver->calls, ElementsAre("SelectUnit 0", "ReleaseVolatileResources", "DestroyDeviceResources",
                                           "SelectUnit 1", "ReleaseVolatileResources", "DestroyDeviceResources"));
     EXPECT_THAT(saver->devicesSeen, ElementsAre(first, first, second, second));
-    EXPECT_EQ(saver->unitCount, 0);
+    EXPECT_EQ(saver->displays.unitCount, 0);
     EXPECT_EQ(saver->direct3D, nullptr);
     EXPECT_EQ(saver->unitDevice, nullptr);
     EXPECT_TRUE(d3d->devices.empty());
@@ -482,8 +482,8 @@ TEST_F(WindowedUnitTest, OneWindowedUnitOnThePreferredAdapter) {
     Scan();
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
     EXPECT_TRUE(saver->singleWindow);
-    ASSERT_EQ(saver->unitCount, 1);
-    const DisplayUnit& unit = saver->units[0];
+    ASSERT_EQ(saver->displays.unitCount, 1);
+    const DisplayUnit& unit = saver->displays.units[0];
     EXPECT_EQ(unit.adapterIndex, 1);  // the window is on the first monitor; the hardware wins
     EXPECT_EQ(unit.monitorIndex, 1);
     EXPECT_EQ(unit.deviceType, D3DDEVTYPE_HAL);
@@ -521,10 +521,10 @@ TEST_F(WindowedUnitTest, BackBufferFormatsAreTriedInOrder) {
     };
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
     EXPECT_THAT(tried, ElementsAre(D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_A1R5G5B5));
-    ASSERT_EQ(saver->unitCount, 1);
+    ASSERT_EQ(saver->displays.unitCount, 1);
     EXPECT_EQ(Parameters(0).BackBufferFormat, D3DFMT_A1R5G5B5);
-    EXPECT_EQ(saver->units[0].behaviour, DWORD(D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED));
-    EXPECT_EQ(d3d->createCalls[0].behaviour, saver->units[0].behaviour);
+    EXPECT_EQ(saver->displays.units[0].behaviour, DWORD(D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED));
+    EXPECT_EQ(d3d->createCalls[0].behaviour, saver->displays.units[0].behaviour);
     saver->ReleaseUnits();
     EXPECT_TRUE(ReleaseFake());
 }
@@ -534,9 +534,9 @@ TEST_F(WindowedUnitTest, HardwareThatCannotRenderWindowedLeavesItToSoftware) {
     for (auto& a : d3d->adapters) a.deviceTypes[0].caps.Caps2 = 0;
     Scan();
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
-    ASSERT_EQ(saver->unitCount, 1);
-    EXPECT_EQ(saver->units[0].deviceType, D3DDEVTYPE_SW);
-    EXPECT_EQ(saver->units[0].behaviour, DWORD(D3DCREATE_SOFTWARE_VERTEXPROCESSING));
+    ASSERT_EQ(saver->displays.unitCount, 1);
+    EXPECT_EQ(saver->displays.units[0].deviceType, D3DDEVTYPE_SW);
+    EXPECT_EQ(saver->displays.units[0].behaviour, DWORD(D3DCREATE_SOFTWARE_VERTEXPROCESSING));
     saver->ReleaseUnits();
     EXPECT_TRUE(ReleaseFake());
 }
@@ -567,7 +567,7 @@ TEST_F(WindowedUnitTest, FailuresNameThePreviewOrTheDevice) {
         saver->error.mode = false;
         saver->error.code = ResultOk;
         ASSERT_EQ(saver->SetUpUnits(), ResultOk);
-        EXPECT_EQ(saver->unitCount, 0);
+        EXPECT_EQ(saver->displays.unitCount, 0);
         EXPECT_EQ(saver->error.code, c.expected) << c.mode << c.noFormat;
         EXPECT_TRUE(saver->calls.empty());
         saver->ReleaseUnits();
@@ -581,7 +581,7 @@ TEST_F(WindowedUnitTest, NoUsableAdapterIsADeviceCreationError) {
     Give({none});
     Scan();
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
-    EXPECT_EQ(saver->unitCount, 0);
+    EXPECT_EQ(saver->displays.unitCount, 0);
     EXPECT_EQ(saver->error.code, ResultDeviceCreationFailed);
     EXPECT_TRUE(d3d->createCalls.empty());
     saver->ReleaseUnits();

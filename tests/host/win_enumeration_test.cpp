@@ -57,7 +57,7 @@ protected:
         saver.direct3D = d3d;
         return d3d;
     }
-    const DeviceRecord& Record(int adapter, int device) { return saver.adapters[adapter]->devices[device]; }
+    const DeviceRecord& Record(int adapter, int device) { return saver.displays.adapters[adapter]->devices[device]; }
 
     RecordingSaver saver;
     MonitorFunctions table = {};
@@ -188,8 +188,8 @@ TEST_F(EnumerationTest, FallbackEnumDisplayMonitorsListsThePrimaryScreenOnly) {
 TEST_F(EnumerationTest, WithoutMultiMonitorFunctionsOneDisplayCoversThePrimaryScreen) {
     SetMonitorFunctionsForTesting(nullptr);
     saver.ScanMonitors();
-    ASSERT_EQ(saver.monitorCount, 1);
-    const MonitorRecord& m = saver.monitors[0];
+    ASSERT_EQ(saver.displays.monitorCount, 1);
+    const MonitorRecord& m = saver.displays.monitors[0];
     EXPECT_STREQ(m.adapterName, "DISPLAY");
     EXPECT_STREQ(m.monitorName, "");
     EXPECT_EQ(m.monitor, PrimaryMonitorHandle);
@@ -207,9 +207,9 @@ TEST_F(EnumerationTest, ThreeMonitorsWithAMirrorAndADetachedDevice) {
                  Display(4, {0, 0, 800, 600}, 0, ""),
                  Display(5, {1280, 0, 3200, 1080}, Attached, "")});
     saver.ScanMonitors();
-    ASSERT_EQ(saver.monitorCount, 4);
+    ASSERT_EQ(saver.displays.monitorCount, 4);
 
-    const MonitorRecord* m = saver.monitors;
+    const MonitorRecord* m = saver.displays.monitors;
     EXPECT_STREQ(m[0].adapterName, "Adapter 1");
     EXPECT_STREQ(m[0].monitorName, "Left screen");
     EXPECT_EQ(m[0].monitor, fakes::FakeMonitorHandle(0));
@@ -242,26 +242,26 @@ TEST_F(EnumerationTest, SettingsWithoutSizeTakeTheRectangleOfTheMonitorOfTheSame
     displays[2].settingsWithoutSize = true;
     UseDisplays(displays);
     saver.ScanMonitors();
-    ASSERT_EQ(saver.monitorCount, 3);
+    ASSERT_EQ(saver.displays.monitorCount, 3);
     const RECT expected[] = {{0, 0, 1024, 768}, {1024, 0, 2048, 768}, {-800, 100, 0, 700}};
     for (int i = 0; i < 3; ++i) {
-        const RECT& r = saver.monitors[i].screen;
+        const RECT& r = saver.displays.monitors[i].screen;
         EXPECT_TRUE(EqualRect(&r, &expected[i]))
             << "monitor " << i << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
-        EXPECT_EQ(saver.monitors[i].monitor, fakes::FakeMonitorHandle(i)) << "monitor " << i;
+        EXPECT_EQ(saver.displays.monitors[i].monitor, fakes::FakeMonitorHandle(i)) << "monitor " << i;
     }
     Give({fakes::TypicalAdapter("First", fakes::FakeMonitorHandle(0)),
           fakes::TypicalAdapter("Second", fakes::FakeMonitorHandle(1)),
           fakes::TypicalAdapter("Third", fakes::FakeMonitorHandle(2))});
     ASSERT_EQ(saver.ScanAdapters(), ResultOk);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(saver.monitors[i].adapterIndex, i);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(saver.displays.monitors[i].adapterIndex, i);
 }
 
 TEST_F(EnumerationTest, MirroringDriversAloneGiveNoMonitors) {
     UseDisplays({Display(1, {0, 0, 1024, 768}, Primary | DISPLAY_DEVICE_MIRRORING_DRIVER),
                  Display(2, {0, 0, 1024, 768}, Attached | DISPLAY_DEVICE_MIRRORING_DRIVER)});
     saver.ScanMonitors();
-    EXPECT_EQ(saver.monitorCount, 0);
+    EXPECT_EQ(saver.displays.monitorCount, 0);
 }
 
 TEST_F(EnumerationTest, KeepsAtMostNineMonitors) {
@@ -269,8 +269,8 @@ TEST_F(EnumerationTest, KeepsAtMostNineMonitors) {
     for (int i = 0; i < 12; ++i) displays.push_back(Display(i + 1, {i * 100, 0, i * 100 + 100, 100}, Attached));
     UseDisplays(displays);
     saver.ScanMonitors();
-    EXPECT_EQ(saver.monitorCount, MaxMonitors);
-    EXPECT_STREQ(saver.monitors[8].adapterName, "Adapter 9");
+    EXPECT_EQ(saver.displays.monitorCount, MaxMonitors);
+    EXPECT_STREQ(saver.displays.monitors[8].adapterName, "Adapter 9");
 }
 
 // --- adapter table -------------------------------------------------------------
@@ -282,14 +282,14 @@ TEST_F(EnumerationTest, LinksMonitorsAndAdaptersBothWays) {
           fakes::TypicalAdapter("Nowhere", reinterpret_cast<HMONITOR>(0x999)),
           fakes::TypicalAdapter("On first", fakes::FakeMonitorHandle(0))});
     ASSERT_EQ(saver.ScanAdapters(), ResultOk);
-    ASSERT_EQ(saver.adapterCount, 3);
-    EXPECT_EQ(saver.adapters[0]->monitorIndex, 1);
-    EXPECT_EQ(saver.adapters[1]->monitorIndex, -1);
-    EXPECT_EQ(saver.adapters[2]->monitorIndex, 0);
-    EXPECT_EQ(saver.monitors[0].adapterIndex, 2);
-    EXPECT_EQ(saver.monitors[1].adapterIndex, 0);
-    EXPECT_STREQ(saver.adapters[2]->identifier.Description, "On first");
-    EXPECT_EQ(saver.adapters[0]->desktopMode.Width, 1024u);
+    ASSERT_EQ(saver.displays.adapterCount, 3);
+    EXPECT_EQ(saver.displays.adapters[0]->monitorIndex, 1);
+    EXPECT_EQ(saver.displays.adapters[1]->monitorIndex, -1);
+    EXPECT_EQ(saver.displays.adapters[2]->monitorIndex, 0);
+    EXPECT_EQ(saver.displays.monitors[0].adapterIndex, 2);
+    EXPECT_EQ(saver.displays.monitors[1].adapterIndex, 0);
+    EXPECT_STREQ(saver.displays.adapters[2]->identifier.Description, "On first");
+    EXPECT_EQ(saver.displays.adapters[0]->desktopMode.Width, 1024u);
 }
 
 TEST_F(EnumerationTest, DesktopFormatFirstSortedModesAnd640x480In16BitsAsDefault) {
@@ -309,7 +309,7 @@ TEST_F(EnumerationTest, DesktopFormatFirstSortedModesAnd640x480In16BitsAsDefault
     // The desktop format leads although the first mode offered was 16-bit.
     EXPECT_THAT(checked, ElementsAre(D3DFMT_X8R8G8B8, D3DFMT_R5G6B5));
 
-    ASSERT_EQ(saver.adapters[0]->deviceCount, 2);
+    ASSERT_EQ(saver.displays.adapters[0]->deviceCount, 2);
     const DeviceRecord& hal = Record(0, 0);
     EXPECT_EQ(hal.deviceType, D3DDEVTYPE_HAL);
     ASSERT_EQ(hal.modeCount, 5);
@@ -327,7 +327,7 @@ TEST_F(EnumerationTest, DesktopFormatFirstSortedModesAnd640x480In16BitsAsDefault
     const DeviceRecord& sw = Record(0, 1);
     EXPECT_EQ(sw.deviceType, D3DDEVTYPE_SW);
     EXPECT_EQ(sw.modes[0].behaviour, DWORD(D3DCREATE_SOFTWARE_VERTEXPROCESSING));
-    const AdapterRecord& r = *saver.adapters[0];
+    const AdapterRecord& r = *saver.displays.adapters[0];
     EXPECT_TRUE(r.hasHardwareType && r.hardwareUsable && r.hasSoftwareType && r.softwareUsable);
 }
 
@@ -360,7 +360,7 @@ TEST_F(EnumerationTest, RefusedFormatsLoseTheirModesAndAFullyRefusedTypeIsDroppe
         return E_FAIL;  // nothing at all for the software rasterizer
     };
     ASSERT_EQ(saver.ScanAdapters(), ResultOk);
-    const AdapterRecord& r = *saver.adapters[0];
+    const AdapterRecord& r = *saver.displays.adapters[0];
     ASSERT_EQ(r.deviceCount, 1);
     const DeviceRecord& hal = r.devices[0];
     ASSERT_EQ(hal.modeCount, 3);
@@ -378,7 +378,7 @@ TEST_F(EnumerationTest, WithoutASoftwareRasterizerOnlyTheHardwareRecordRemains) 
     a.deviceTypes = {fakes::HardwareType()};
     Give({a});
     ASSERT_EQ(saver.ScanAdapters(), ResultOk);
-    const AdapterRecord& r = *saver.adapters[0];
+    const AdapterRecord& r = *saver.displays.adapters[0];
     EXPECT_EQ(r.deviceCount, 1);
     EXPECT_EQ(r.devices[0].deviceType, D3DDEVTYPE_HAL);
     EXPECT_FALSE(r.hasSoftwareType);
@@ -394,16 +394,16 @@ TEST_F(EnumerationTest, ReferenceRasterizerOnlyWhenAllowed) {
     a.deviceTypes = {fakes::HardwareType(), fakes::SoftwareType(), fakes::ReferenceType()};
     Give({a});
     ASSERT_EQ(saver.ScanAdapters(), ResultOk);
-    EXPECT_EQ(saver.adapters[0]->deviceCount, 2);
+    EXPECT_EQ(saver.displays.adapters[0]->deviceCount, 2);
 
     RecordingSaver allowing;
     allowing.options.allowReferenceRasterizer = true;
-    allowing.monitors[0] = saver.monitors[0];
-    allowing.monitorCount = 1;
+    allowing.displays.monitors[0] = saver.displays.monitors[0];
+    allowing.displays.monitorCount = 1;
     allowing.direct3D = new FakeDirect3D8({a});
     ASSERT_EQ(allowing.ScanAdapters(), ResultOk);
-    ASSERT_EQ(allowing.adapters[0]->deviceCount, 3);
-    EXPECT_EQ(allowing.adapters[0]->devices[2].deviceType, D3DDEVTYPE_REF);
+    ASSERT_EQ(allowing.displays.adapters[0]->deviceCount, 3);
+    EXPECT_EQ(allowing.displays.adapters[0]->devices[2].deviceType, D3DDEVTYPE_REF);
 }
 
 TEST_F(EnumerationTest, RendersWindowedOnlyWithTheCapabilityAndAUsableDesktopFormat) {
@@ -432,7 +432,7 @@ TEST_F(EnumerationTest, WithADepthBufferEveryModeCarriesADepthFormatOrIsDropped)
     a.deviceTypes[1].depthFormats = {};
     Give({a});
     ASSERT_EQ(saver.ScanAdapters(), ResultOk);
-    const AdapterRecord& r = *saver.adapters[0];
+    const AdapterRecord& r = *saver.displays.adapters[0];
     ASSERT_EQ(r.deviceCount, 1);
     EXPECT_EQ(r.devices[0].modes[0].depthStencilFormat, D3DFMT_D24S8);  // D24S8 is tried before D32
     EXPECT_FALSE(r.softwareUsable);
@@ -445,13 +445,13 @@ TEST_F(EnumerationTest, ScanningClearsLeaveBlackAndKeepsAtMostNineAdapters) {
     std::vector<FakeAdapter> many;
     for (int i = 0; i < 11; ++i) many.push_back(fakes::TypicalAdapter("A", nullptr));
     Give(many);
-    saver.adapters[0] = new AdapterRecord();
-    saver.adapters[0]->leaveBlack = true;
-    saver.adapters[0]->savedWidth = 800;
+    saver.displays.adapters[0] = new AdapterRecord();
+    saver.displays.adapters[0]->leaveBlack = true;
+    saver.displays.adapters[0]->savedWidth = 800;
     ASSERT_EQ(saver.ScanAdapters(), ResultOk);
-    EXPECT_EQ(saver.adapterCount, MaxAdapters);
-    EXPECT_FALSE(saver.adapters[0]->leaveBlack);
-    EXPECT_EQ(saver.adapters[0]->savedWidth, 800u);  // an existing record keeps its settings
+    EXPECT_EQ(saver.displays.adapterCount, MaxAdapters);
+    EXPECT_FALSE(saver.displays.adapters[0]->leaveBlack);
+    EXPECT_EQ(saver.displays.adapters[0]->savedWidth, 800u);  // an existing record keeps its settings
 }
 
 TEST_F(EnumerationTest, PickDepthFormatTakesTheFirstCandidateThatPassesBothChecks) {
@@ -484,16 +484,16 @@ TEST_F(EnumerationTest, PreferredAdapterIsTheFirstHardwareOneElseTheLastSoftware
         {{true, false, false}, {false, false, false}, 0},
     };
     for (int i = 0; i < 3; ++i) {
-        saver.adapters[i] = new AdapterRecord();
+        saver.displays.adapters[i] = new AdapterRecord();
         // Adapter i drives monitor 2 - i, so the monitor order decides.
-        saver.monitors[2 - i].adapterIndex = i;
-        saver.adapters[i]->disableHardware = true;  // not looked at
+        saver.displays.monitors[2 - i].adapterIndex = i;
+        saver.displays.adapters[i]->disableHardware = true;  // not looked at
     }
-    saver.adapterCount = 3;
+    saver.displays.adapterCount = 3;
     for (const Case& c : cases) {
         for (int m = 0; m < 3; ++m) {
-            saver.adapters[2 - m]->hardwareUsable = c.hardware[m];
-            saver.adapters[2 - m]->softwareUsable = c.software[m];
+            saver.displays.adapters[2 - m]->hardwareUsable = c.hardware[m];
+            saver.displays.adapters[2 - m]->softwareUsable = c.software[m];
         }
         const int found = saver.FindPreferredAdapter();
         EXPECT_EQ(found < 0 ? -1 : 2 - found, c.expected);  // as a monitor index

@@ -37,16 +37,16 @@ TEST_F(ErrorDisplayTest, OnA1280x1024MonitorTheBoxStartsAt490_437) {
     auto devices = SideBySide(2);
     devices[1].rect = RECT{800, 0, 2080, 1024};
     rig.Start(FullScreen, devices);
-    ASSERT_EQ(rig.saver.unitCount, 2);
+    ASSERT_EQ(rig.saver.displays.unitCount, 2);
     rig.saver.SetErrorState(ResultDeviceCreationFailed);
 
     rig.saver.AnimateErrorBoxes();
-    ExpectBox(rig.saver.monitors[1].errorBox, 490, 437, 300, 150, 128, 51.2f);
-    ExpectBox(rig.saver.monitors[0].errorBox, 250, 225, 300, 150, 80, 30);
+    ExpectBox(rig.saver.displays.monitors[1].errorBox, 490, 437, 300, 150, 128, 51.2f);
+    ExpectBox(rig.saver.displays.monitors[0].errorBox, 250, 225, 300, 150, 80, 30);
     EXPECT_STREQ(rig.saver.error.text, "Messaggio di prova");
 
     // The first pass gave every device and the Direct3D object back.
-    EXPECT_EQ(rig.saver.unitCount, 0);
+    EXPECT_EQ(rig.saver.displays.unitCount, 0);
     EXPECT_EQ(rig.saver.direct3D, nullptr);
     EXPECT_EQ(fakes::LiveObjectCount(), 0);
     EXPECT_EQ(rig.saver.HookCount("DestroyDeviceResources"), 2);
@@ -55,12 +55,12 @@ TEST_F(ErrorDisplayTest, OnA1280x1024MonitorTheBoxStartsAt490_437) {
 TEST_F(ErrorDisplayTest, AMonitorLeftBlackShowsTheBoxToo) {
     SaverRig rig;
     rig.Open(FullScreen, SideBySide(2));
-    rig.saver.adapters[1]->leaveBlack = true;
+    rig.saver.displays.adapters[1]->leaveBlack = true;
     rig.saver.SetUpUnits();
-    ASSERT_EQ(rig.saver.unitCount, 1);
+    ASSERT_EQ(rig.saver.displays.unitCount, 1);
     rig.saver.SetErrorState(ResultSceneSetupFailed);
     rig.saver.AnimateErrorBoxes();
-    EXPECT_EQ(rig.saver.monitors[1].errorBox.width, 300.0f);
+    EXPECT_EQ(rig.saver.displays.monitors[1].errorBox.width, 300.0f);
 }
 
 TEST_F(ErrorDisplayTest, TheBoxDriftsOnLaterPasses) {
@@ -69,11 +69,11 @@ TEST_F(ErrorDisplayTest, TheBoxDriftsOnLaterPasses) {
     rig.saver.SetErrorState(ResultDirect3DUnavailable);
     rig.saver.AnimateErrorBoxes();
     // The test window's client area: 600 x 400.
-    ExpectBox(rig.saver.monitors[0].errorBox, 150, 125, 300, 150, 60, 20);
+    ExpectBox(rig.saver.displays.monitors[0].errorBox, 150, 125, 300, 150, 60, 20);
     Sleep(30);
     rig.saver.AnimateErrorBoxes();
-    EXPECT_GT(rig.saver.monitors[0].errorBox.x, 150.0f);
-    EXPECT_GT(rig.saver.monitors[0].errorBox.y, 125.0f);
+    EXPECT_GT(rig.saver.displays.monitors[0].errorBox.x, 150.0f);
+    EXPECT_GT(rig.saver.displays.monitors[0].errorBox.y, 125.0f);
 }
 
 TEST_F(ErrorDisplayTest, ThePreviewIsFilledAndTheBoxStaysStill) {
@@ -93,12 +93,12 @@ TEST_F(ErrorDisplayTest, ThePreviewIsFilledAndTheBoxStaysStill) {
     ASSERT_EQ(rig.Open(Preview), ResultOk);
     rig.saver.SetErrorState(ResultPreviewUnavailable);
     rig.saver.AnimateErrorBoxes();
-    ExpectBox(rig.saver.monitors[0].errorBox, 0, 0, 152, 112, 0, 0);
+    ExpectBox(rig.saver.displays.monitors[0].errorBox, 0, 0, 152, 112, 0, 0);
     // Painted at once, through the idle painter.
     EXPECT_GE(rig.saver.paintCount, 1);
     Sleep(20);
     rig.saver.AnimateErrorBoxes();
-    ExpectBox(rig.saver.monitors[0].errorBox, 0, 0, 152, 112, 0, 0);
+    ExpectBox(rig.saver.displays.monitors[0].errorBox, 0, 0, 152, 112, 0, 0);
     DestroyWindow(parent);
 }
 
@@ -119,8 +119,8 @@ protected:
         ASSERT_EQ(rig.Open(TestWindow), ResultOk);
         window = rig.saver.mainWindow;
         // Whatever monitor the wrappers place the window on is record 0's.
-        rig.saver.monitors[0].monitor = MultiMonitor::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
-        rig.saver.monitors[0].screen = RECT{0, 0, 1024, 768};
+        rig.saver.displays.monitors[0].monitor = MultiMonitor::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
+        rig.saver.displays.monitors[0].screen = RECT{0, 0, 1024, 768};
         HDC screen = GetDC(nullptr);
         dc = CreateCompatibleDC(screen);
         bitmap = CreateCompatibleBitmap(screen, 600, 400);
@@ -160,7 +160,7 @@ TEST_F(IdlePaintTest, WithoutAnErrorTheWholeWindowIsBlack) {
 }
 
 TEST_F(IdlePaintTest, TheBoxIsFramedFilledAndHoldsTheCentredText) {
-    rig.saver.monitors[0].errorBox = ErrorBox{100.7f, 50.2f, 300, 150, 0, 0};
+    rig.saver.displays.monitors[0].errorBox = ErrorBox{100.7f, 50.2f, 300, 150, 0, 0};
     strcpy(rig.saver.error.text, "Impossibile creare device Direct3D.");
     rig.saver.PaintIdleWindow(window, dc);
     const COLORREF paper = GetSysColor(COLOR_WINDOW);
@@ -183,7 +183,7 @@ TEST_F(IdlePaintTest, TheBoxIsFramedFilledAndHoldsTheCentredText) {
 }
 
 TEST_F(IdlePaintTest, AWindowOnAMonitorNotInTheTablePaintsNothing) {
-    rig.saver.monitors[0].monitor = nullptr;
+    rig.saver.displays.monitors[0].monitor = nullptr;
     rig.saver.PaintIdleWindow(window, dc);
     EXPECT_EQ(GetPixel(dc, 300, 200), RGB(255, 0, 0));
 }

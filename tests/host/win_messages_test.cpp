@@ -133,14 +133,14 @@ TEST_F(MessagesTest, RepeatedMovesToOnePositionDoNotCount) {
 TEST_F(MessagesTest, ASecondInputBeforeTheQuitMessageEndsTheSaverAgain) {
     SaverRig rig;
     rig.Start(FullScreen);
-    ASSERT_EQ(rig.saver.unitCount, 1);
+    ASSERT_EQ(rig.saver.displays.unitCount, 1);
     rig.saver.HandleWindowMessage(rig.saver.mainWindow, WM_KEYDOWN, 'A', 0);
     rig.saver.HandleWindowMessage(rig.saver.mainWindow, WM_LBUTTONDOWN, MK_LBUTTON, 0);
     EXPECT_EQ(rig.saver.HookCount("ShutdownScene"), 2);
     // The units and their resources went once, with the first end.
     EXPECT_EQ(rig.saver.HookCount("ReleaseVolatileResources"), 1);
     EXPECT_EQ(rig.saver.HookCount("DestroyDeviceResources"), 1);
-    EXPECT_EQ(rig.saver.unitCount, 0);
+    EXPECT_EQ(rig.saver.displays.unitCount, 0);
     EXPECT_EQ(rig.saver.direct3D, nullptr);
     EXPECT_EQ(fakes::LiveObjectCount(), 0);
     EXPECT_TRUE(DrainQuit());
@@ -206,8 +206,8 @@ TEST_F(MessagesTest, AUnitWindowIsNotErasedWhileNoPasswordIsAsked) {
     SaverRig rig;
     rig.Start(FullScreen);
     RecordingSaver& s = rig.saver;
-    ASSERT_EQ(s.unitCount, 1);
-    HWND unitWindow = s.adapters[s.units[0].adapterIndex]->window;
+    ASSERT_EQ(s.displays.unitCount, 1);
+    HWND unitWindow = s.displays.adapters[s.displays.units[0].adapterIndex]->window;
     ASSERT_EQ(unitWindow, s.mainWindow);
     HDC dc = GetDC(unitWindow);
     EXPECT_EQ(s.HandleWindowMessage(unitWindow, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0), 1);

@@ -203,7 +203,7 @@ protected:
         setting.Set(1);
         rig.saver.SetPasswordSystem(&system);
         rig.Start(FullScreen, SideBySide(2));
-        ASSERT_EQ(rig.saver.unitCount, 2);
+        ASSERT_EQ(rig.saver.displays.unitCount, 2);
         rig.saver.PreparePassword();
         ASSERT_NE(rig.saver.password.verify, nullptr);
         // The flow maximizes the adapters' windows for the system's dialog. Real
@@ -213,7 +213,7 @@ protected:
         holder = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
         for (int i = 0; i < 2; ++i) {
             standIns[i] = CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 20, 10, holder, nullptr, nullptr, nullptr);
-            rig.saver.adapters[rig.saver.units[i].adapterIndex]->window = standIns[i];
+            rig.saver.displays.adapters[rig.saver.displays.units[i].adapterIndex]->window = standIns[i];
         }
         rig.saver.log->Clear();
     }
@@ -236,8 +236,8 @@ TEST_F(PasswordFlowTest, ARefusedPasswordBringsDevicesAndResourcesBackThenAnAcce
         devicesDuringDialog = static_cast<int>(rig.direct3D->devices.size());
         flagDuringDialog = rig.saver.password.checking;
     };
-    const D3DPRESENT_PARAMETERS first = rig.saver.units[0].presentParameters;
-    const DWORD firstBehaviour = rig.saver.units[0].behaviour;
+    const D3DPRESENT_PARAMETERS first = rig.saver.displays.units[0].presentParameters;
+    const DWORD firstBehaviour = rig.saver.displays.units[0].behaviour;
 
     Key();
     ASSERT_EQ(modules.verifyWindows.size(), 1u);
@@ -266,8 +266,8 @@ TEST_F(PasswordFlowTest, ARefusedPasswordBringsDevicesAndResourcesBackThenAnAcce
     EXPECT_EQ(again.parameters.BackBufferFormat, first.BackBufferFormat);
     EXPECT_EQ(again.parameters.hDeviceWindow, first.hDeviceWindow);
     for (int i = 0; i < 2; ++i) {
-        EXPECT_TRUE(rig.saver.units[i].deviceResourcesCreated);
-        EXPECT_TRUE(rig.saver.units[i].volatileResourcesHeld);
+        EXPECT_TRUE(rig.saver.displays.units[i].deviceResourcesCreated);
+        EXPECT_TRUE(rig.saver.displays.units[i].volatileResourcesHeld);
     }
     EXPECT_EQ(rig.saver.mouseMoveCount, 0u);
     EXPECT_EQ(GetCursor(), nullptr);
@@ -278,7 +278,7 @@ TEST_F(PasswordFlowTest, ARefusedPasswordBringsDevicesAndResourcesBackThenAnAcce
     EXPECT_EQ(modules.verifyWindows.size(), 2u);
     EXPECT_EQ(rig.saver.HookCount("ShutdownScene"), 1);
     EXPECT_TRUE(DrainQuit());
-    EXPECT_EQ(rig.saver.unitCount, 0);
+    EXPECT_EQ(rig.saver.displays.unitCount, 0);
     EXPECT_EQ(rig.saver.password.verify, nullptr);
     EXPECT_EQ(rig.saver.password.module, nullptr);
     EXPECT_THAT(system.released, ElementsAre(FakePasswordCpl));
@@ -332,8 +332,8 @@ TEST_F(PasswordFlowTest, DevicesThatCannotBeMadeAgainTurnOnTheErrorDisplay) {
     Key();
     EXPECT_TRUE(rig.saver.error.mode);
     EXPECT_EQ(rig.saver.error.code, ResultDeviceCreationFailed);
-    EXPECT_EQ(rig.saver.units[0].device, nullptr);
-    EXPECT_EQ(rig.saver.units[1].device, nullptr);
+    EXPECT_EQ(rig.saver.displays.units[0].device, nullptr);
+    EXPECT_EQ(rig.saver.displays.units[1].device, nullptr);
     EXPECT_EQ(rig.saver.HookCount("CreateDeviceResources"), 0);
     EXPECT_FALSE(DrainQuit());
 }
@@ -344,8 +344,8 @@ TEST_F(PasswordFlowTest, ResourcesThatCannotBeMadeAgainTurnOnTheErrorDisplay) {
     Key();
     EXPECT_TRUE(rig.saver.error.mode);
     EXPECT_EQ(rig.saver.error.code, ResultSceneSetupFailed);
-    EXPECT_TRUE(rig.saver.units[1].deviceResourcesCreated);
-    EXPECT_FALSE(rig.saver.units[1].volatileResourcesHeld);
+    EXPECT_TRUE(rig.saver.displays.units[1].deviceResourcesCreated);
+    EXPECT_FALSE(rig.saver.displays.units[1].volatileResourcesHeld);
 }
 
 TEST_F(PasswordTest, SetPasswordShowsTheSystemsChangeDialogForTheScreenSaver) {

@@ -21,15 +21,15 @@ TEST(RealDirect3DTest, FindsTheAdapterAndCreatesAWindowedDevice) {
     RecordingSaver saver;
     saver.runMode = TestWindow;
     saver.ScanMonitors();
-    ASSERT_GE(saver.monitorCount, 1);
-    ASSERT_NE(saver.monitors[0].monitor, nullptr);
+    ASSERT_GE(saver.displays.monitorCount, 1);
+    ASSERT_NE(saver.displays.monitors[0].monitor, nullptr);
 
     saver.direct3D = d3d;
     ASSERT_EQ(saver.ScanAdapters(), ResultOk);
-    ASSERT_GE(saver.adapterCount, 1);
-    const AdapterRecord& r = *saver.adapters[0];
+    ASSERT_GE(saver.displays.adapterCount, 1);
+    const AdapterRecord& r = *saver.displays.adapters[0];
     EXPECT_EQ(r.monitorIndex, 0);
-    EXPECT_EQ(saver.monitors[0].adapterIndex, 0);
+    EXPECT_EQ(saver.displays.monitors[0].adapterIndex, 0);
     EXPECT_TRUE(r.hardwareUsable);
     ASSERT_GE(r.deviceCount, 1);
     const DeviceRecord& hal = r.devices[0];
@@ -50,19 +50,19 @@ TEST(RealDirect3DTest, FindsTheAdapterAndCreatesAWindowedDevice) {
     ASSERT_NE(saver.mainWindow, nullptr);
     ASSERT_EQ(saver.SetUpUnits(), ResultOk);
     EXPECT_FALSE(saver.error.mode) << std::hex << saver.error.code;
-    ASSERT_EQ(saver.unitCount, 1);
-    ASSERT_NE(saver.units[0].device, nullptr);
-    EXPECT_EQ(saver.units[0].deviceType, D3DDEVTYPE_HAL);
+    ASSERT_EQ(saver.displays.unitCount, 1);
+    ASSERT_NE(saver.displays.units[0].device, nullptr);
+    EXPECT_EQ(saver.displays.units[0].deviceType, D3DDEVTYPE_HAL);
     EXPECT_EQ(saver.backBufferDesc.Width, 600u);
     EXPECT_EQ(saver.backBufferDesc.Height, 400u);
 
-    IDirect3DDevice8* device = saver.units[0].device;
+    IDirect3DDevice8* device = saver.displays.units[0].device;
     EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
     EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 64), 1.0f, 0), D3D_OK);
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
 
     saver.ReleaseUnits();
-    EXPECT_EQ(saver.unitCount, 0);
+    EXPECT_EQ(saver.displays.unitCount, 0);
     EXPECT_EQ(saver.direct3D, nullptr);
     DestroyWindow(saver.mainWindow);
 }
@@ -103,26 +103,26 @@ TEST(RealDirect3DTest, DISABLED_FullScreenDeviceInThisProcess) {
     RecordingSaver saver;
     saver.runMode = FullScreen;
     saver.ScanMonitors();
-    ASSERT_GE(saver.monitorCount, 1);
-    const RECT screen = saver.monitors[0].screen;
-    saver.monitors[0].window = CreateWindowExA(WS_EX_TOPMOST, "STATIC", "Ocean", WS_POPUP | WS_VISIBLE, screen.left,
-                                               screen.top, screen.right - screen.left, screen.bottom - screen.top,
-                                               nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(saver.monitors[0].window, nullptr);
-    saver.mainWindow = saver.monitors[0].window;
+    ASSERT_GE(saver.displays.monitorCount, 1);
+    const RECT screen = saver.displays.monitors[0].screen;
+    saver.displays.monitors[0].window =
+        CreateWindowExA(WS_EX_TOPMOST, "STATIC", "Ocean", WS_POPUP | WS_VISIBLE, screen.left, screen.top,
+                        screen.right - screen.left, screen.bottom - screen.top, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(saver.displays.monitors[0].window, nullptr);
+    saver.mainWindow = saver.displays.monitors[0].window;
     saver.direct3D = d3d;
     ASSERT_EQ(saver.ScanAdapters(), ResultOk);
 
     ASSERT_EQ(saver.SetUpUnits(), ResultOk);
     ASSERT_FALSE(saver.error.mode) << std::hex << saver.error.code;
-    ASSERT_EQ(saver.unitCount, 1);
-    const D3DPRESENT_PARAMETERS& p = saver.units[0].presentParameters;
+    ASSERT_EQ(saver.displays.unitCount, 1);
+    const D3DPRESENT_PARAMETERS& p = saver.displays.units[0].presentParameters;
     EXPECT_FALSE(p.Windowed);
     EXPECT_EQ(p.BackBufferWidth, UINT(screen.right - screen.left));
     EXPECT_EQ(p.BackBufferHeight, UINT(screen.bottom - screen.top));
     EXPECT_EQ(p.BackBufferFormat, D3DFMT_X8R8G8B8);
     EXPECT_EQ(saver.backBufferDesc.Width, p.BackBufferWidth);
-    IDirect3DDevice8* device = saver.units[0].device;
+    IDirect3DDevice8* device = saver.displays.units[0].device;
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     saver.ReleaseUnits();

@@ -24,7 +24,7 @@ protected:
 TEST_F(FrameTest, DrawsEveryUnitBeforePresentingAny) {
     SaverRig rig;
     rig.Start(FullScreen, SideBySide(2));
-    ASSERT_EQ(rig.saver.unitCount, 2);
+    ASSERT_EQ(rig.saver.displays.unitCount, 2);
     ASSERT_FALSE(rig.saver.error.mode);
     rig.saver.RenderFrame();
     EXPECT_THAT(rig.saver.Events(),
@@ -36,7 +36,7 @@ TEST_F(FrameTest, DrawsEveryUnitBeforePresentingAny) {
 TEST_F(FrameTest, ALostFirstUnitOfTwoPresentsNothingUntilItIsBack) {
     SaverRig rig;
     rig.Start(FullScreen, SideBySide(2));
-    ASSERT_EQ(rig.saver.unitCount, 2);
+    ASSERT_EQ(rig.saver.displays.unitCount, 2);
     rig.Device(0)->script.cooperativeLevels = {D3DERR_DEVICELOST, D3DERR_DEVICELOST};
     rig.saver.RenderFrame();
     EXPECT_THAT(rig.saver.Events(), ElementsAre("AdvanceFrame", "SelectUnit 0", "device1.TestCooperativeLevel"));
@@ -64,32 +64,32 @@ TEST_F(FrameTest, ALostSecondUnitStopsTheFrameAfterTheFirstIsDrawn) {
 TEST_F(FrameTest, ADeviceThatNeedsAResetIsResetBetweenTheReleaseAndTheAcquisition) {
     SaverRig rig;
     rig.Start(TestWindow);
-    ASSERT_EQ(rig.saver.unitCount, 1);
+    ASSERT_EQ(rig.saver.displays.unitCount, 1);
     rig.Device(0)->script.cooperativeLevels = {D3DERR_DEVICENOTRESET};
-    const D3DPRESENT_PARAMETERS stored = rig.saver.units[0].presentParameters;
+    const D3DPRESENT_PARAMETERS stored = rig.saver.displays.units[0].presentParameters;
     rig.saver.RenderFrame();
     EXPECT_THAT(rig.saver.Events(),
                 ElementsAre("AdvanceFrame", "SelectUnit 0", "device1.TestCooperativeLevel", "ReleaseVolatileResources",
                             "device1.Reset", "AcquireVolatileResources", "DrawFrame", "SelectUnit 0",
                             "device1.Present"));
-    EXPECT_TRUE(rig.saver.units[0].volatileResourcesHeld);
+    EXPECT_TRUE(rig.saver.displays.units[0].volatileResourcesHeld);
     EXPECT_FALSE(rig.saver.error.mode);
     // Reset with the parameters the device was created with.
     EXPECT_EQ(rig.Device(0)->parameters.BackBufferFormat, stored.BackBufferFormat);
     EXPECT_EQ(rig.Device(0)->parameters.Windowed, stored.Windowed);
-    EXPECT_EQ(rig.saver.units[0].presentParameters.BackBufferWidth, stored.BackBufferWidth);
+    EXPECT_EQ(rig.saver.displays.units[0].presentParameters.BackBufferWidth, stored.BackBufferWidth);
 }
 
 TEST_F(FrameTest, AWindowedResetReadsTheDesktopModeAgain) {
     SaverRig rig;
     rig.Start(TestWindow);
-    ASSERT_EQ(rig.saver.unitCount, 1);
-    const int adapter = rig.saver.units[0].adapterIndex;
+    ASSERT_EQ(rig.saver.displays.unitCount, 1);
+    const int adapter = rig.saver.displays.units[0].adapterIndex;
     rig.direct3D->adapters[adapter].desktopMode = fakes::Mode(1280, 1024, D3DFMT_X8R8G8B8, 75);
     rig.Device(0)->script.cooperativeLevels = {D3DERR_DEVICENOTRESET};
     rig.saver.RenderFrame();
-    EXPECT_EQ(rig.saver.adapters[adapter]->desktopMode.Width, 1280u);
-    EXPECT_EQ(rig.saver.adapters[adapter]->desktopMode.RefreshRate, 75u);
+    EXPECT_EQ(rig.saver.displays.adapters[adapter]->desktopMode.Width, 1280u);
+    EXPECT_EQ(rig.saver.displays.adapters[adapter]->desktopMode.RefreshRate, 75u);
 }
 
 TEST_F(FrameTest, AFullScreenResetLeavesTheDesktopModeAlone) {
@@ -98,7 +98,7 @@ TEST_F(FrameTest, AFullScreenResetLeavesTheDesktopModeAlone) {
     rig.direct3D->adapters[0].desktopMode = fakes::Mode(1280, 1024, D3DFMT_X8R8G8B8, 75);
     rig.Device(0)->script.cooperativeLevels = {D3DERR_DEVICENOTRESET};
     rig.saver.RenderFrame();
-    EXPECT_EQ(rig.saver.adapters[0]->desktopMode.Width, 1024u);
+    EXPECT_EQ(rig.saver.displays.adapters[0]->desktopMode.Width, 1024u);
     EXPECT_EQ(rig.Device(0)->resetCount, 1);
 }
 
@@ -114,7 +114,7 @@ TEST_P(ResetFailureTest, TurnsOnTheErrorDisplayKeepsTheCodeAndStillPresents) {
     const ResetFailureCase& c = GetParam();
     SaverRig rig;
     rig.Start(FullScreen, SideBySide(2));
-    ASSERT_EQ(rig.saver.unitCount, 2);
+    ASSERT_EQ(rig.saver.displays.unitCount, 2);
     rig.saver.error.code = ResultOk;
     rig.Device(0)->script.cooperativeLevels = {D3DERR_DEVICENOTRESET};
     rig.Device(0)->script.resetResults = {c.reset};
@@ -122,7 +122,7 @@ TEST_P(ResetFailureTest, TurnsOnTheErrorDisplayKeepsTheCodeAndStillPresents) {
     rig.saver.RenderFrame();
     EXPECT_TRUE(rig.saver.error.mode);
     EXPECT_EQ(rig.saver.error.code, ResultOk);
-    EXPECT_FALSE(rig.saver.units[0].volatileResourcesHeld);
+    EXPECT_FALSE(rig.saver.displays.units[0].volatileResourcesHeld);
     // The unit without its volatile resources is not drawn; the other one is.
     EXPECT_EQ(rig.saver.HookCount("DrawFrame"), 1);
     EXPECT_EQ(rig.Device(0)->presentCount, 1);
@@ -193,7 +193,7 @@ TEST_F(LoopTest, InErrorModeTheLoopShowsTheMessageAndStillEndsOnAKey) {
     };
     EXPECT_EQ(rig.saver.RunSaverLoop(), ResultOk);
     EXPECT_STREQ(rig.saver.error.text, "Direct3D manca");
-    EXPECT_GT(rig.saver.monitors[0].errorBox.width, 0.0f);
+    EXPECT_GT(rig.saver.displays.monitors[0].errorBox.width, 0.0f);
     // No scene was started in error mode; the end still shuts it down once.
     EXPECT_EQ(rig.saver.HookCount("StartScene"), 0);
     EXPECT_EQ(rig.saver.HookCount("ShutdownScene"), 1);

@@ -22,19 +22,19 @@ public:
 
     // A monitor driven by a new adapter record; returns the record.
     AdapterRecord* AddMonitorWithAdapter(const char* adapterName, BYTE idByte) {
-        const int m = monitorCount++;
-        MonitorRecord& monitor = monitors[m];
+        const int m = displays.monitorCount++;
+        MonitorRecord& monitor = displays.monitors[m];
         strcpy(monitor.adapterName, adapterName);
         monitor.monitor = reinterpret_cast<HMONITOR>(static_cast<uintptr_t>(0x100 + m));
-        monitor.adapterIndex = adapterCount;
+        monitor.adapterIndex = displays.adapterCount;
         AdapterRecord* adapter = new AdapterRecord{};
         adapter->monitorIndex = m;
         memset(&adapter->identifier.DeviceIdentifier, idByte, sizeof(GUID));
-        adapters[adapterCount++] = adapter;
+        displays.adapters[displays.adapterCount++] = adapter;
         return adapter;
     }
     void AddMonitorWithoutAdapter() {
-        MonitorRecord& monitor = monitors[monitorCount++];
+        MonitorRecord& monitor = displays.monitors[displays.monitorCount++];
         strcpy(monitor.adapterName, "no adapter");
         monitor.adapterIndex = -1;
     }
@@ -172,7 +172,7 @@ TEST_F(HostSettingsTest, StoreWritesOneSubkeyPerMonitorWithAnAdapter) {
     EXPECT_TRUE(loaded->leaveBlack);
     EXPECT_EQ(loaded->savedWidth, 640u);
     EXPECT_EQ(loaded->savedFormat, D3DFMT_X8R8G8B8);
-    EXPECT_TRUE(again.adapters[1]->disableHardware);
+    EXPECT_TRUE(again.displays.adapters[1]->disableHardware);
     EXPECT_EQ(again.reverseOrder, 1u);
 }
 

@@ -66,7 +66,7 @@ TEST_F(WindowsTest, TestWindowIsACaptionedWindowWithA600x400ClientAreaAt50_50) {
     ASSERT_EQ(rig.Open(TestWindow), ResultOk);
     HWND window = rig.saver.mainWindow;
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(rig.saver.monitors[0].window, window);
+    EXPECT_EQ(rig.saver.displays.monitors[0].window, window);
     EXPECT_EQ(ClassOf(window), "D3DSaverWndClass");
     EXPECT_EQ(TextOf(window), "Ocean");
     EXPECT_EQ(GetParent(window), nullptr);
@@ -97,12 +97,12 @@ TEST_F(WindowsTest, FullScreenCoversEveryMonitorOnTheDesktopWithATopMostWindow) 
     devices[1].flags = 0;
     SaverRig rig;
     ASSERT_EQ(rig.Open(FullScreen, devices), ResultOk);
-    ASSERT_EQ(rig.saver.monitorCount, 3);
-    HWND first = rig.saver.monitors[0].window;
-    HWND third = rig.saver.monitors[2].window;
+    ASSERT_EQ(rig.saver.displays.monitorCount, 3);
+    HWND first = rig.saver.displays.monitors[0].window;
+    HWND third = rig.saver.displays.monitors[2].window;
     ASSERT_NE(first, nullptr);
     ASSERT_NE(third, nullptr);
-    EXPECT_EQ(rig.saver.monitors[1].window, nullptr);
+    EXPECT_EQ(rig.saver.displays.monitors[1].window, nullptr);
     EXPECT_EQ(rig.saver.mainWindow, first);
 
     for (HWND window : {first, third}) {
@@ -138,7 +138,7 @@ TEST_F(WindowsTest, PreviewIsAChildFillingTheParentsClientArea) {
     HWND window = rig.saver.mainWindow;
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(GetParent(window), parent);
-    EXPECT_EQ(rig.saver.monitors[0].window, window);
+    EXPECT_EQ(rig.saver.displays.monitors[0].window, window);
     EXPECT_NE(GetWindowLongA(window, GWL_STYLE) & WS_CHILD, 0);
     ExpectRect(ClientOnScreen(window), 20, 30, 172, 142);
     ExpectRect(rig.saver.renderRect, 0, 0, 152, 112);
@@ -162,7 +162,7 @@ TEST_P(PreviewWithoutParentTest, FailsToOpenAndEndsAtOnce) {
     rig.saver.commandWindow = reinterpret_cast<HWND>(GetParam());
     EXPECT_EQ(rig.Open(Preview), E_FAIL);
     EXPECT_EQ(rig.saver.mainWindow, nullptr);
-    EXPECT_EQ(rig.saver.monitors[0].window, nullptr);
+    EXPECT_EQ(rig.saver.displays.monitors[0].window, nullptr);
 
     // Start-up goes on as Prepare would: no delay to wait for, and a loop that
     // ends without touching the scene or a device.

@@ -1,7 +1,7 @@
-// Opens the host's protected run-time state to the test rigs. A rig derives from
-// HostAccess<its saver class> instead of the class itself, and its tests read and
-// set these members directly; the program's own code reaches them only from the
-// host and the application.
+// Opens the host's protected state and settings operations to the test rigs. A
+// rig derives from HostAccess<its saver class> instead of the class itself, and
+// its tests read and set these members directly; the program's own code reaches
+// them only from the host and the application.
 #pragma once
 
 #include "host/win_screensaver.h"
@@ -9,6 +9,14 @@
 template <class Saver>
 class HostAccess : public Saver {
 public:
+    using Saver::soundChannel;
+    using Saver::registryKeyPath;
+    using Saver::reverseOrder;
+    using Saver::displays;
+    using Saver::options;
+    using Saver::volume;
+    using Saver::balance;
+    using Saver::mute;
     using Saver::runMode;
     using Saver::commandWindow;
     using Saver::instance;
@@ -29,4 +37,12 @@ public:
     using Saver::framesPerSecond;
     using Saver::deviceText;
     using Saver::frameText;
+
+    using Saver::LoadScreenSettings;
+    using Saver::StoreScreenSettings;
+    using Saver::ReadSoundSettings;
+    using Saver::WriteSoundSettings;
+    using Saver::OpenScreenSettingsDialog;
+    using Saver::RefreshScreenPage;
+    using Saver::OpenSoundDialog;
 };

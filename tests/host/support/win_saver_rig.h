@@ -41,7 +41,8 @@ public:
         // Windows first, while the saver still answers their messages; owned
         // windows before their owner.
         for (int i = MaxMonitors - 1; i >= 0; --i) {
-            if (saver.monitors[i].window && IsWindow(saver.monitors[i].window)) DestroyWindow(saver.monitors[i].window);
+            HWND window = saver.displays.monitors[i].window;
+            if (window && IsWindow(window)) DestroyWindow(window);
         }
         if (saver.mainWindow && IsWindow(saver.mainWindow)) DestroyWindow(saver.mainWindow);
         saver.ReleaseUnits();
@@ -83,7 +84,7 @@ public:
     }
 
     fakes::FakeDevice8* Device(int unit) const {
-        return static_cast<fakes::FakeDevice8*>(saver.units[unit].device);
+        return static_cast<fakes::FakeDevice8*>(saver.displays.units[unit].device);
     }
 };
 
