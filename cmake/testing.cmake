@@ -9,7 +9,6 @@ if(NOT TARGET gtest)
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   # GoogleTest's own code is not ours to keep warning-free: its sources build without
   # warnings, and its headers reach the tests as system headers.
-  set(saved_options "${CMAKE_CXX_FLAGS}")
   add_subdirectory(${VELMARIS_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   foreach(t gtest gtest_main gmock gmock_main)
     if(TARGET ${t})
