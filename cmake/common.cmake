@@ -31,19 +31,28 @@ endif()
 #   *.cpp      platform-free, compiled for Linux and Windows -> library vm_<NAME>_core
 #   win_*.cpp  needs Windows, Direct3D 8 or DirectSound     -> library vm_<NAME>_win (Windows only)
 # The folder's CMakeLists.txt names only what the subsystem builds on.
+
+# vm_split_sources(SOURCES CORE_VAR WIN_VAR): the win_*.cpp files of SOURCES into
+# WIN_VAR, the rest into CORE_VAR. The tests' folders follow the same split.
+function(vm_split_sources sources core_var win_var)
+  set(core)
+  set(win)
+  foreach(src IN LISTS sources)
+    get_filename_component(base ${src} NAME)
+    if(base MATCHES "^win_")
+      list(APPEND win ${src})
+    else()
+      list(APPEND core ${src})
+    endif()
+  endforeach()
+  set(${core_var} ${core} PARENT_SCOPE)
+  set(${win_var} ${win} PARENT_SCOPE)
+endfunction()
+
 function(vm_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;WIN_DEPENDS;WIN_LIBS" ${ARGN})
   file(GLOB all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  set(core_sources)
-  set(win_sources)
-  foreach(src IN LISTS all_sources)
-    get_filename_component(base ${src} NAME)
-    if(base MATCHES "^win_")
-      list(APPEND win_sources ${src})
-    else()
-      list(APPEND core_sources ${src})
-    endif()
-  endforeach()
+  vm_split_sources("${all_sources}" core_sources win_sources)
 
   set(core vm_${name}_core)
   if(core_sources)
