@@ -59,8 +59,7 @@ bool CD3DScreensaver::HandleSoundMessage(HWND dialog, UINT message, WPARAM wPara
         case IDCANCEL: EndDialog(dialog, IDCANCEL); break;
         case IDC_SOUND_LIST:
             if (HIWORD(wParam) == CBN_SELENDOK)
-                soundChannel.SetStopped(SendDlgItemMessageA(dialog, IDC_SOUND_LIST, CB_GETCURSEL, 0, 0) ==
-                                               NoneEntry);
+                soundChannel.SetStopped(SendDlgItemMessageA(dialog, IDC_SOUND_LIST, CB_GETCURSEL, 0, 0) == NoneEntry);
             break;
         }
         return true;

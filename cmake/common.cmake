@@ -25,13 +25,6 @@ elseif(VELMARIS_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# vm_subsystem(NAME [DEPENDS libs...] [WIN_LIBS libs...])
-#
-# Every subsystem folder holds two kinds of source:
-#   *.cpp      platform-free, compiled for Linux and Windows -> library vm_<NAME>_core
-#   win_*.cpp  needs Windows, Direct3D 8 or DirectSound     -> library vm_<NAME>_win (Windows only)
-# The folder's CMakeLists.txt names only what the subsystem builds on.
-
 # vm_split_sources(SOURCES CORE_VAR WIN_VAR): the win_*.cpp files of SOURCES into
 # WIN_VAR, the rest into CORE_VAR. The tests' folders follow the same split.
 function(vm_split_sources sources core_var win_var)
@@ -49,6 +42,12 @@ function(vm_split_sources sources core_var win_var)
   set(${win_var} ${win} PARENT_SCOPE)
 endfunction()
 
+# vm_subsystem(NAME [DEPENDS libs...] [WIN_LIBS libs...])
+#
+# Every subsystem folder holds two kinds of source:
+#   *.cpp      platform-free, compiled for Linux and Windows -> library vm_<NAME>_core
+#   win_*.cpp  needs Windows, Direct3D 8 or DirectSound     -> library vm_<NAME>_win (Windows only)
+# The folder's CMakeLists.txt names only what the subsystem builds on.
 function(vm_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;WIN_DEPENDS;WIN_LIBS" ${ARGN})
   file(GLOB all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
