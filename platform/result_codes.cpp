@@ -1,20 +1,16 @@
-#include "host/result_codes.h"
+#include "platform/result_codes.h"
+
+#include "platform/result_messages.h"
 
 int MessageIdForResult(ResultCode code) {
-    switch (code) {
-    case ResultGenericFailure: return 2100;
-    case ResultDirect3DUnavailable: return 2101;
-    case ResultInitFailed: return 2102;
-    case ResultDeviceCreationFailed: return 2103;
-    case ResultNoUsableAdapter: return 2104;
-    case ResultNoSuitableDeviceType: return 2105;
-    case ResultHardwareLacksFeatures: return 2106;
-    case ResultDesktopModeLacksFeatures: return 2107;
-    case ResultFilesMissing: return 2108;
-    case ResultDeviceResetFailed: return 2109;
-    case ResultOutOfMemory: return 2110;
-    case ResultOutOfVideoMemory: return 2111;
-    case ResultPreviewUnavailable: return 2112;
-    default: return GenericMessageId;
-    }
+    struct Row {
+        ResultCode code;
+        int messageId;
+    };
+#define VM_RESULT_ROW(code, messageId, text) {code, messageId},
+    static constexpr Row rows[] = {VM_RESULT_MESSAGES(VM_RESULT_ROW)};
+#undef VM_RESULT_ROW
+    for (const Row& row : rows)
+        if (row.code == code) return row.messageId;
+    return GenericMessageId;
 }

@@ -1,8 +1,8 @@
-#include "host/result_codes.h"
+#include "platform/result_codes.h"
 
 #include <gtest/gtest.h>
 
-#include "support/result_messages.h"
+#include "tests/platform/support/result_messages.h"
 
 namespace {
 
