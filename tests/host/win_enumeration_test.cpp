@@ -9,7 +9,7 @@
 #include "host/win_monitor_api.h"
 #include "tests/doubles/fake_d3d8.h"
 #include "tests/doubles/fake_monitors.h"
-#include "win_hook_recorder.h"
+#include "tests/host/support/win_recording_saver.h"
 
 using fakes::FakeAdapter;
 using fakes::FakeDirect3D8;
@@ -19,7 +19,7 @@ using ::testing::ElementsAre;
 
 namespace {
 
-using hostd::RecordingSaver;
+using hostw::RecordingSaver;
 
 FakeDisplayDevice Display(int n, RECT rect, DWORD flags, const char* monitor = "Monitor") {
     FakeDisplayDevice d;
