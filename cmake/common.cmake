@@ -3,23 +3,12 @@
 set(VELMARIS_ROOT ${CMAKE_SOURCE_DIR})
 
 # vm_floor_folders(OUT_VAR): the folders of architecture/whiteboard.json, lowest floor first.
+include(${CMAKE_CURRENT_LIST_DIR}/whiteboard.cmake)
 function(vm_floor_folders out_var)
   set(board_file ${VELMARIS_ROOT}/architecture/whiteboard.json)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${board_file})
-  file(READ ${board_file} board)
-  set(result)
-  string(JSON floor_count LENGTH "${board}" floors)
-  math(EXPR last_floor "${floor_count} - 1")
-  foreach(f RANGE ${last_floor})
-    string(JSON members GET "${board}" floors ${f} folders)
-    string(JSON member_count LENGTH "${members}")
-    math(EXPR last_member "${member_count} - 1")
-    foreach(m RANGE ${last_member})
-      string(JSON folder MEMBER "${members}" ${m})
-      list(APPEND result ${folder})
-    endforeach()
-  endforeach()
-  set(${out_var} ${result} PARENT_SCOPE)
+  vm_read_whiteboard(${board_file})
+  set(${out_var} ${VM_FLOOR_FOLDERS} PARENT_SCOPE)
 endfunction()
 
 # Warnings are errors in the project's own code, so none can land; third-party
