@@ -157,8 +157,8 @@ public:
     virtual void OpenConfigDialog();
     // Prepare, once, before the sound channel opens: reads the settings. Host: nothing.
     virtual void LoadSettings();
-    // The window procedure on WM_PAINT of a window no device draws into: the idle
-    // window, or the error display (win_error_display.cpp).
+    // The window procedure on WM_PAINT, except in a preview without an error (it is
+    // filled black): the window's part of the error display (win_error_display.cpp).
     virtual void PaintIdleWindow(HWND window, HDC dc);
     // The window procedure, for every message of a saver window; it catches every
     // exception and answers 1 (win_windows.cpp).
@@ -187,8 +187,9 @@ public:
     // Per unit, after its device is created: a failure becomes the error state
     // (scene set-up failed) and the unit gets no volatile resources.
     virtual ResultCode CreateDeviceResources();
-    // Per unit, after CreateDeviceResources and after every device reset: a failure
-    // becomes the error state (at a reset: the unit is not drawn).
+    // Per unit, after CreateDeviceResources and after every device reset. A failure
+    // at set-up becomes the error state (scene set-up failed); after a reset it sets
+    // error mode, keeping the code, and the unit is not drawn that frame.
     virtual ResultCode AcquireVolatileResources();
     // Once per frame, before any unit is drawn; the result is not looked at.
     virtual ResultCode AdvanceFrame();
