@@ -14,9 +14,9 @@
 # holds the preview's half-second wait for the floor and the saver alike.
 #
 # Prints per mode and program the median and the range of the times, and the ratio of
-# the medians to the floor's with the range of the per-round ratios. Then, for each
-# saver, one more /s start with its start-up steps (platform/win_startup_steps.h) in ms
-# after its process was created. Uses DISPLAY and WINEPREFIX as set; the Wine server
+# the medians to the floor's with the range of the per-round ratios. Then the medians of
+# each saver's start-up steps (platform/win_startup_steps.h) over a few more /s starts,
+# in ms after its process was created. Uses DISPLAY and WINEPREFIX as set; the Wine server
 # should be running (wineserver -p).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -101,11 +101,28 @@ for mode in $MODES; do
     done
 done
 
+# The steps: STEP_RUNS (default 5) more /s starts of each saver, alternating, and the
+# median of each step's time.
 echo
+declare -A steps
+for run in $(seq "${STEP_RUNS:-5}"); do
+    for i in $(seq 1 $((${#programs[@]} - 1))); do
+        STARTUP_WINEDEBUG=-all,fps,warn+debugstr start_once s "${programs[$i]}" "$out/steps.log" >/dev/null
+        steps[$i]="${steps[$i]:-}$(tr -d '\r' <"$out/steps.log" | grep -o 'velmaris start-up: [^\\"]* ms' |
+                                   sed 's/velmaris start-up: //; s/ ms$//')"$'\n'
+    done
+done
 for i in $(seq 1 $((${#programs[@]} - 1))); do
-    echo "start-up steps of ${names[$i]} (/s, ms after the process was created):"
-    STARTUP_WINEDEBUG=-all,fps,warn+debugstr start_once s "${programs[$i]}" "$out/steps.log" >/dev/null
-    steps=$(tr -d '\r' <"$out/steps.log" | grep -o 'velmaris start-up: [^\\"]*' | sed 's/velmaris start-up: /  /')
-    echo "${steps:-  (none printed: a build without the step marks)}"
+    echo "start-up steps of ${names[$i]} (/s, median ms after the process was created, ${STEP_RUNS:-5} runs):"
+    if [ -z "$(echo "${steps[$i]}" | tr -d '\n')" ]; then
+        echo "  (none printed: a build without the step marks)"
+        continue
+    fi
+    echo "${steps[$i]}" | awk 'NF { t = $NF; $NF = ""; sub(/ at $/, ""); sub(/ +$/, "");
+                                   if (!($0 in n)) order[++k] = $0; v[$0, ++n[$0]] = t }
+        END { for (j = 1; j <= k; ++j) { s = order[j]; m = n[s]
+                  for (a = 1; a <= m; ++a) for (b = a + 1; b <= m; ++b) if (v[s, b] < v[s, a]) { x = v[s, a]; v[s, a] = v[s, b]; v[s, b] = x }
+                  med = (m % 2) ? v[s, (m + 1) / 2] : (v[s, m / 2] + v[s, m / 2 + 1]) / 2
+                  printf "  %-24s %7.1f\n", s, med } }'
 done
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
