@@ -5,6 +5,7 @@
 #include "ocean/scene_context.h"
 #include "resources/resource_ids.h"
 #include "scene/scene_frame.h"
+#include "scene/win_resources.h"
 
 void CDerudScreensaver::SelectUnit(int unitIndex) {
     if (unitIndex < 0 || unitIndex >= SceneSlotCount) return;
@@ -30,6 +31,9 @@ ResultCode CDerudScreensaver::AcquireVolatileResources() {
     // By unit index only, so a unit keeps its half across device resets.
     parameters.side = SideForUnit(displays.unitCount, selectedUnit, reverseOrder != 0);
     scenes[selectedUnit].Restore(parameters);
+    // The last unit has taken what the prefetch holds for it; other units and later
+    // restores decode their own.
+    if (selectedUnit == displays.unitCount - 1) DropPrefetchedPictures();
     soundChannel.PlayLoop(IDR_SURF_SOUND, false);
     return S_OK;
 }

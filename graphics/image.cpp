@@ -205,18 +205,13 @@ bool DecodeJpeg(const void* data, size_t size, Image* image, std::string* error)
         *error = "JPEG image too large";
         return false;
     }
-    std::vector<uint8_t> rgba;
-    if (!StbJpegDecodeRgba(static_cast<const uint8_t*>(data), static_cast<int>(size), &w, &h, &rgba, &why)) {
+    if (!StbJpegDecodeArgb(static_cast<const uint8_t*>(data), static_cast<int>(size), &w, &h, &image->pixels, &why)) {
+        image->pixels.clear();
         *error = "undecodable JPEG: " + why;
         return false;
     }
     image->width = static_cast<uint32_t>(w);
     image->height = static_cast<uint32_t>(h);
-    image->pixels.resize(size_t(w) * size_t(h));
-    for (size_t i = 0; i < image->pixels.size(); ++i) {
-        const uint8_t* p = &rgba[i * 4];
-        image->pixels[i] = 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-    }
     return true;
 }
 
@@ -266,6 +261,28 @@ bool ResampleImage(const Image& source, uint32_t width, uint32_t height, uint32_
     }
     *result = std::move(out);
     return true;
+}
+
+bool MipChain(const Image& source, uint32_t width, uint32_t height, uint32_t topFilter, uint32_t mipFilter,
+              std::vector<Image>* levels) {
+    levels->clear();
+    Image level;
+    // A surface of the picture's own size takes it as it is, unfiltered.
+    if (width == source.width && height == source.height && width != 0 && height != 0) {
+        level = source;
+    } else if (!ResampleImage(source, width, height, topFilter, &level)) {
+        return false;
+    }
+    for (;;) {
+        const uint32_t w = level.width, h = level.height;
+        levels->push_back(std::move(level));
+        if (w == 1 && h == 1) return true;
+        if (!ResampleImage(levels->back(), std::max<uint32_t>(1, w / 2), std::max<uint32_t>(1, h / 2), mipFilter,
+                           &level)) {
+            levels->clear();
+            return false;
+        }
+    }
 }
 
 void ApplyColorKey(Image* image, D3DCOLOR colorKey) {

@@ -41,6 +41,14 @@ bool DecodeJpeg(const void* data, size_t size, Image* image, std::string* error)
 // Returns false for an unknown filter or an empty size.
 bool ResampleImage(const Image& source, uint32_t width, uint32_t height, uint32_t filter, Image* result);
 
+// A full mip chain of width x height down to 1 x 1, as the D3DX functions fill a
+// texture of a 32-bit format: level 0 is `source` resampled with `topFilter` (taken
+// as it is when the size is its own), every
+// further level the one above resampled with `mipFilter` to half its size (at least
+// 1). False for a refused filter or an empty size.
+bool MipChain(const Image& source, uint32_t width, uint32_t height, uint32_t topFilter, uint32_t mipFilter,
+              std::vector<Image>* levels);
+
 // Pixels equal to `colorKey` (all four channels) become transparent black; a key of 0
 // means no key, as in D3DX.
 void ApplyColorKey(Image* image, D3DCOLOR colorKey);

@@ -30,16 +30,21 @@ bool StbJpegInfo(const uint8_t* data, int size, int* width, int* height, int* ch
     return false;
 }
 
-bool StbJpegDecodeRgba(const uint8_t* data, int size, int* width, int* height, std::vector<uint8_t>* rgba,
+bool StbJpegDecodeArgb(const uint8_t* data, int size, int* width, int* height, std::vector<uint32_t>* argb,
                        std::string* why) {
     int channels = 0;
+    // Four channels: the decoder's vector colour conversion takes only that layout.
     stbi_uc* pixels = stbi_load_from_memory(data, size, width, height, &channels, 4);
     if (pixels == nullptr) {
         const char* reason = stbi_failure_reason();
         *why = reason ? reason : "unknown";
         return false;
     }
-    rgba->assign(pixels, pixels + size_t(*width) * size_t(*height) * 4);
+    const size_t count = size_t(*width) * size_t(*height);
+    argb->resize(count);
+    const stbi_uc* p = pixels;
+    for (size_t i = 0; i < count; ++i, p += 4)
+        (*argb)[i] = 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
     stbi_image_free(pixels);
     return true;
 }

@@ -12,8 +12,9 @@ namespace gfx {
 // header or the image is larger than the decoder takes.
 bool StbJpegInfo(const uint8_t* data, int size, int* width, int* height, int* channels, std::string* why);
 
-// Decodes into 4 bytes per pixel (R, G, B, A). On failure sets `why`.
-bool StbJpegDecodeRgba(const uint8_t* data, int size, int* width, int* height, std::vector<uint8_t>* rgba,
+// Decodes into one opaque D3DCOLOR (0xFFRRGGBB) per pixel, converted straight from
+// the decoder's own buffer. On failure sets `why`.
+bool StbJpegDecodeArgb(const uint8_t* data, int size, int* width, int* height, std::vector<uint32_t>* argb,
                        std::string* why);
 
 }  // namespace gfx

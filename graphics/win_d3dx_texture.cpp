@@ -6,6 +6,7 @@
 
 #include "graphics/d3dx8.h"
 #include "graphics/image.h"
+#include "graphics/win_texture_from_image.h"
 
 namespace gfx {
 namespace {
@@ -144,43 +145,35 @@ HRESULT FilterChain(UINT first, UINT count, DWORD filter, GetLevel level) {
 }
 
 }  // namespace
-}  // namespace gfx
 
-using gfx::Image;
-
-HRESULT WINAPI D3DXCreateTextureFromFileInMemoryEx(LPDIRECT3DDEVICE8 pDevice, LPCVOID pSrcData, UINT SrcDataSize,
-                                                   UINT Width, UINT Height, UINT MipLevels, DWORD Usage,
-                                                   D3DFORMAT Format, D3DPOOL Pool, DWORD Filter, DWORD MipFilter,
-                                                   D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo,
-                                                   PALETTEENTRY* pPalette, LPDIRECT3DTEXTURE8* ppTexture) {
-    (void)pPalette;  // no palettised formats are made
-    if (pDevice == nullptr || pSrcData == nullptr || SrcDataSize == 0 || ppTexture == nullptr) {
+HRESULT CreateTextureFromImage(LPDIRECT3DDEVICE8 pDevice, Image image, UINT Width, UINT Height, UINT MipLevels,
+                               DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, DWORD Filter, DWORD MipFilter,
+                               D3DCOLOR ColorKey, LPDIRECT3DTEXTURE8* ppTexture) {
+    if (pDevice == nullptr || ppTexture == nullptr || image.width == 0 || image.height == 0 ||
+        image.pixels.size() != size_t(image.width) * image.height) {
         return D3DERR_INVALIDCALL;
     }
-    const DWORD filter = gfx::FilterOrDefault(Filter, D3DX_FILTER_TRIANGLE | D3DX_FILTER_DITHER);
-    const DWORD mipFilter = gfx::FilterOrDefault(MipFilter, D3DX_FILTER_BOX);
+    const DWORD filter = FilterOrDefault(Filter, D3DX_FILTER_TRIANGLE | D3DX_FILTER_DITHER);
+    const DWORD mipFilter = FilterOrDefault(MipFilter, D3DX_FILTER_BOX);
     if (filter == 0 || mipFilter == 0) return D3DERR_INVALIDCALL;
 
-    Image image;
-    std::string error;
-    if (!gfx::DecodeJpeg(pSrcData, SrcDataSize, &image, &error)) return D3DXERR_INVALIDDATA;
-    gfx::ApplyColorKey(&image, ColorKey);
+    ApplyColorKey(&image, ColorKey);
 
-    gfx::DeviceInfo info(pDevice);
+    DeviceInfo info(pDevice);
     UINT width = (Width == 0 || Width == D3DX_DEFAULT) ? image.width : Width;
     UINT height = (Height == 0 || Height == D3DX_DEFAULT) ? image.height : Height;
     if (info.haveCaps) {
         const DWORD tc = info.caps.TextureCaps;
         if ((tc & D3DPTEXTURECAPS_POW2) && !(tc & D3DPTEXTURECAPS_NONPOW2CONDITIONAL)) {
-            width = gfx::NextPowerOfTwo(width);
-            height = gfx::NextPowerOfTwo(height);
+            width = NextPowerOfTwo(width);
+            height = NextPowerOfTwo(height);
         }
         if (tc & D3DPTEXTURECAPS_SQUAREONLY) width = height = std::max(width, height);
         if (info.caps.MaxTextureWidth > 0) width = std::min<UINT>(width, info.caps.MaxTextureWidth);
         if (info.caps.MaxTextureHeight > 0) height = std::min<UINT>(height, info.caps.MaxTextureHeight);
     }
-    UINT levels = (MipLevels == 0 || MipLevels == D3DX_DEFAULT) ? gfx::FullMipCount(width, height)
-                                                                : std::min(MipLevels, gfx::FullMipCount(width, height));
+    UINT levels = (MipLevels == 0 || MipLevels == D3DX_DEFAULT) ? FullMipCount(width, height)
+                                                                : std::min(MipLevels, FullMipCount(width, height));
     if (info.haveCaps && !(info.caps.TextureCaps & D3DPTEXTURECAPS_MIPMAP)) levels = 1;
     const D3DFORMAT format = info.Choose(Format, ColorKey != 0, Usage, D3DRTYPE_TEXTURE);
     if (format == D3DFMT_UNKNOWN) return D3DERR_NOTAVAILABLE;
@@ -201,11 +194,11 @@ HRESULT WINAPI D3DXCreateTextureFromFileInMemoryEx(LPDIRECT3DDEVICE8 pDevice, LP
     IDirect3DSurface8* top = nullptr;
     hr = staging->GetSurfaceLevel(0, &top);
     if (SUCCEEDED(hr)) {
-        hr = gfx::WriteSurface(top, nullptr, image, filter);
+        hr = WriteSurface(top, nullptr, image, filter);
         top->Release();
     }
     if (SUCCEEDED(hr) && staging->GetLevelCount() > 1 && (mipFilter & 0xFF) != D3DX_FILTER_NONE) {
-        hr = gfx::FilterChain(0, staging->GetLevelCount(), mipFilter, [&](UINT i, IDirect3DSurface8** s) {
+        hr = FilterChain(0, staging->GetLevelCount(), mipFilter, [&](UINT i, IDirect3DSurface8** s) {
             return staging->GetSurfaceLevel(i, s);
         });
     }
@@ -215,16 +208,41 @@ HRESULT WINAPI D3DXCreateTextureFromFileInMemoryEx(LPDIRECT3DDEVICE8 pDevice, LP
         texture->Release();
         return hr;
     }
+    *ppTexture = texture;
+    return S_OK;
+}
+
+}  // namespace gfx
+
+using gfx::Image;
+
+HRESULT WINAPI D3DXCreateTextureFromFileInMemoryEx(LPDIRECT3DDEVICE8 pDevice, LPCVOID pSrcData, UINT SrcDataSize,
+                                                   UINT Width, UINT Height, UINT MipLevels, DWORD Usage,
+                                                   D3DFORMAT Format, D3DPOOL Pool, DWORD Filter, DWORD MipFilter,
+                                                   D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo,
+                                                   PALETTEENTRY* pPalette, LPDIRECT3DTEXTURE8* ppTexture) {
+    (void)pPalette;  // no palettised formats are made
+    if (pDevice == nullptr || pSrcData == nullptr || SrcDataSize == 0 || ppTexture == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    // A filter that is refused is refused before any decoding, whatever the data.
+    if (gfx::FilterOrDefault(Filter, 1) == 0 || gfx::FilterOrDefault(MipFilter, 1) == 0) return D3DERR_INVALIDCALL;
+    Image image;
+    std::string error;
+    if (!gfx::DecodeJpeg(pSrcData, SrcDataSize, &image, &error)) return D3DXERR_INVALIDDATA;
+    const UINT pictureWidth = image.width, pictureHeight = image.height;
+    const HRESULT hr = gfx::CreateTextureFromImage(pDevice, std::move(image), Width, Height, MipLevels, Usage, Format,
+                                                   Pool, Filter, MipFilter, ColorKey, ppTexture);
+    if (FAILED(hr)) return hr;
     if (pSrcInfo != nullptr) {
-        pSrcInfo->Width = image.width;
-        pSrcInfo->Height = image.height;
+        pSrcInfo->Width = pictureWidth;
+        pSrcInfo->Height = pictureHeight;
         pSrcInfo->Depth = 1;
         pSrcInfo->MipLevels = 1;
         pSrcInfo->Format = D3DFMT_R8G8B8;
         pSrcInfo->ResourceType = D3DRTYPE_TEXTURE;
         pSrcInfo->ImageFileFormat = D3DXIFF_JPG;
     }
-    *ppTexture = texture;
     return S_OK;
 }
 

@@ -6,6 +6,7 @@
 #include "host/win_monitor_api.h"
 #include "host/win_screen_settings.h"
 #include "host/win_screensaver.h"
+#include "platform/win_startup_steps.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ ResultCode CD3DScreensaver::SetUpUnits() {
         }
     }
 
+    MarkStartupStep("devices created");
     for (int m = 0; m < displays.monitorCount; ++m) {
         MONITORINFO info = {};
         info.cbSize = sizeof(info);

@@ -3,6 +3,7 @@
 
 #include "host/frame_timer.h"
 #include "host/win_screensaver.h"
+#include "platform/win_startup_steps.h"
 
 ResultCode CD3DScreensaver::RunSaverLoop() {
     // No window was created (a preview without a usable parent, or no screen
@@ -79,10 +80,14 @@ void CD3DScreensaver::RenderFrame() {
             unit.volatileResourcesHeld = true;
         }
         DrawFrame();
+        MarkStartupStep("first frame drawn");
     }
 
     for (int i = 0; i < displays.unitCount; ++i) {
         MakeUnitCurrent(i);
-        if (displays.units[i].device) displays.units[i].device->Present(nullptr, nullptr, nullptr, nullptr);
+        if (displays.units[i].device) {
+            displays.units[i].device->Present(nullptr, nullptr, nullptr, nullptr);
+            MarkStartupStep("first frame presented");
+        }
     }
 }

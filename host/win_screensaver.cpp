@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "host/frame_timer.h"
+#include "platform/win_startup_steps.h"
 #include "platform/win_system_library.h"
 
 namespace {
@@ -71,9 +72,14 @@ ResultCode CD3DScreensaver::Prepare(HINSTANCE moduleInstance) {
         const ResultCode r = OpenWindows();
         if (FAILED(r)) SetErrorState(r);
     }
-    if (runMode == Preview) WaitForPreviewDelay();
+    MarkStartupStep("windows open");
+    if (runMode == Preview) {
+        WaitForPreviewDelay();
+        MarkStartupStep("preview wait over");
+    }
 
     direct3D = direct3DCreator(Direct3DSdkVersion);
+    MarkStartupStep("Direct3D created");
     if (!direct3D) {
         SetErrorState(ResultDirect3DUnavailable);
         return ResultOk;
@@ -99,8 +105,10 @@ ResultCode CD3DScreensaver::Prepare(HINSTANCE moduleInstance) {
         return ResultOk;
     }
 
+    MarkStartupStep("adapters scanned");
     LoadSettings();
     OpenSoundChannel();
+    MarkStartupStep("settings and sound");
     return ResultOk;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/crt_random.h"
 #include "ocean/animation.h"
+#include "platform/win_startup_steps.h"
 
 DeviceScene::DeviceScene() { ResetCamera(camera); }
 
@@ -17,6 +18,7 @@ DeviceScene::~DeviceScene() {
 void DeviceScene::Restore(const RestoreParameters& parameters) {
     renderer.reset();
     renderer = std::make_unique<SceneRenderer>(IDR_SKY_POSITIVE_X);
+    MarkStartupStep("sky and shader built");
 
     // The old animation samples the old sea: replace both together.
     hullNode.SetAnimation(nullptr, 0.0f);
@@ -30,11 +32,13 @@ void DeviceScene::Restore(const RestoreParameters& parameters) {
         ocean.reset();  // no memory for the grid: the picture goes without water
     }
     if (ocean) ocean->ApplyWaterMaterial();
+    MarkStartupStep("sea built");
 
     hullNode.LoadTexture(IDR_YACHT_TEXTURE);
     hullNode.LoadMesh(IDR_HULL_MESH);
     sailNode.LoadTexture(IDR_YACHT_TEXTURE);
     sailNode.LoadMesh(IDR_SAIL_MESH);
+    MarkStartupStep("yacht loaded");
 
     if (ocean) hullNode.SetAnimation(CreateSwimOnWater(ocean.get(), 10.0f, 20.0f), 0.0f);
 

@@ -1,7 +1,25 @@
 #include "scene/win_resources.h"
 
+#include <algorithm>
+#include <thread>
+#include <utility>
+#include <vector>
+
 #include "graphics/d3dx8.h"
+#include "graphics/win_texture_from_image.h"
 #include "ocean/scene_context.h"
+#include "resources/resource_ids.h"
+#include "scene/picture_prefetch.h"
+#include "scene/win_sky_box.h"
+
+namespace {
+
+PicturePrefetch& ScenePictures() {
+    static PicturePrefetch pictures;
+    return pictures;
+}
+
+}  // namespace
 
 bool LoadResourceBlob(int id, ResourceBlob* blob) {
     HMODULE module = GetModuleHandleA(nullptr);
@@ -18,13 +36,34 @@ bool LoadResourceBlob(int id, ResourceBlob* blob) {
     return true;
 }
 
-HRESULT CreateTextureFromResource(int id, IDirect3DTexture8** texture) {
+void PrefetchScenePictures() {
+    std::vector<PicturePrefetch::Source> sources;
+    ResourceBlob blob;
+    for (int id = IDR_SKY_POSITIVE_X; id <= IDR_SKY_NEGATIVE_Z; ++id)
+        if (LoadResourceBlob(id, &blob)) sources.push_back({id, blob.data, blob.size, 1, kSkyCubeEdge});
+    // The hull and the sail share the yacht's texture.
+    if (LoadResourceBlob(IDR_YACHT_TEXTURE, &blob)) sources.push_back({IDR_YACHT_TEXTURE, blob.data, blob.size, 2, 0});
+    // A few workers are enough to be done before the device is: more would only hold
+    // more pictures' decoding buffers at once.
+    const unsigned workers = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
+    ScenePictures().Start(std::move(sources), workers);
+}
+
+void DropPrefetchedPictures() { ScenePictures().Drop(); }
+
+HRESULT CreateTextureFromResource(int id, IDirect3DTexture8** texture, std::vector<gfx::Image>* cubeLevels) {
     ResourceBlob blob;
     if (LoadResourceBlob(id, &blob) && currentDevice) {
         IDirect3DTexture8* made = nullptr;
-        const HRESULT hr = D3DXCreateTextureFromFileInMemoryEx(
-            currentDevice, blob.data, blob.size, D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN,
-            D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0, nullptr, nullptr, &made);
+        gfx::Image picture;
+        const HRESULT hr =
+            ScenePictures().Take(id, &picture, cubeLevels)
+                ? gfx::CreateTextureFromImage(currentDevice, std::move(picture), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0,
+                                              D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0,
+                                              &made)
+                : D3DXCreateTextureFromFileInMemoryEx(currentDevice, blob.data, blob.size, D3DX_DEFAULT,
+                                                      D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                                      D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0, nullptr, nullptr, &made);
         if (FAILED(hr)) return hr;
         // The node's old texture goes only once the new one exists.
         if (*texture) (*texture)->Release();

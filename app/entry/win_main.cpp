@@ -3,12 +3,20 @@
 #include <commctrl.h>
 
 #include "app/win_derud_screensaver.h"
+#include "host/run_mode.h"
+#include "platform/win_startup_steps.h"
 #include "platform/win_system_library.h"
+#include "scene/win_resources.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     // Before anything loads a library: none may come from the folder the saver
     // was started from.
     RestrictLibrarySearch();
+    MarkStartupStep("entry");
+    // The pictures decode on other threads while Direct3D starts, which takes longer.
+    int32_t window = 0;
+    const RunMode mode = ReadRunMode(GetCommandLineA(), &window);
+    if (mode == FullScreen || mode == TestWindow || mode == Preview) PrefetchScenePictures();
     CDerudScreensaver saver;
     InitCommonControls();
     // winmm belongs to every Windows; a system without it cannot time the sea.
