@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -117,6 +118,59 @@ TEST(SceneFrame, EachHalfGetsItsWholeSeaGrid) {
             ASSERT_EQ(buffers.lastVertexBuffer->bytes.size(), 51200u * 28);
             const int inside = VerticesOnScreen(*buffers.lastVertexBuffer, camera);
             EXPECT_GT(inside, 51200 * 8 / 10) << "side " << side << " at t = " << t;
+        }
+    }
+}
+
+// The water of a half must cover the column at the seam: Direct3D puts the centres of
+// the first column's pixels exactly on the left side of the screen, so the right half's
+// grid has to reach past it, and the left half's past its right side, by more than
+// rounding: here two pixels at 1024 across (0.004 in clip units). The inner side stands
+// upright, so the waves' heights cannot move the grid's edge off it. Camera times over
+// two minutes of the orbit, and other phases, where the range alone ended a few
+// hundred-thousandths inside in about a third of the frames.
+TEST(SceneFrame, EachHalfsWaterReachesPastTheSeam) {
+    const float past = 0.004f;
+    for (ProjectionSide side : {RightHalf, LeftHalf}) {
+        for (const CameraPath path : {CameraPath{0, 0, 0}, CameraPath{7, 13, 3}}) {
+            MemoryBufferFactory buffers;
+            crt::srand(0);
+            std::unique_ptr<OceanSurface> ocean = CreateOceanSurface(1, 50, buffers, [] { return 5000u; });
+            SceneCamera camera;
+            CurrentCameraScope scope(&camera);
+            ResetCamera(camera);
+            SetProjection(camera, 1024, 768, side);
+            SceneNode root;
+            const int columns = ocean->columns;
+            const int seamColumn = side == RightHalf ? 0 : columns - 1;
+            int checked = 0, shortOfIt = 0;
+            float nearest = side == RightHalf ? -2.0f : 2.0f;
+            for (float t = 0.0f; t < 120.0f; t += 0.75f) {
+                AdvanceScene(camera, ocean.get(), root, t, path);
+                D3DXMATRIX viewProjection;
+                D3DXMatrixMultiply(&viewProjection, &camera.viewMatrix, &camera.projectionMatrix);
+                const std::vector<uint8_t>& bytes = buffers.lastVertexBuffer->bytes;
+                for (int row = 0; row < ocean->rows; ++row) {
+                    D3DXVECTOR3 p;
+                    std::memcpy(&p, bytes.data() + (static_cast<size_t>(row) * columns + seamColumn) * 28, sizeof p);
+                    const D3DXVECTOR4 point(p.x, p.y, p.z, 1.0f);
+                    D3DXVECTOR4 clip;
+                    D3DXVec4Transform(&clip, &point, &viewProjection);
+                    const float y = clip.y / clip.w;
+                    if (clip.w <= 0.0f || y < -1.0f || y > 1.0f) continue;  // off the screen
+                    const float x = clip.x / clip.w;
+                    ++checked;
+                    if (side == RightHalf) {
+                        shortOfIt += x > -1.0f - past;
+                        nearest = std::max(nearest, x);
+                    } else {
+                        shortOfIt += x < 1.0f + past;
+                        nearest = std::min(nearest, x);
+                    }
+                }
+            }
+            EXPECT_GT(checked, 1000);
+            EXPECT_EQ(shortOfIt, 0) << "side " << side << " phases " << path.distancePhase << ": the seam column's vertex nearest the middle at x = " << nearest;
         }
     }
 }
