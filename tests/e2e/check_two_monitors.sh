@@ -146,8 +146,9 @@ left_of_primary() {
     d=$(yacht_distance left-of 0 $((2 * w)) $w)
     check "left of the primary, /s: the primary shows the left half (the yacht near the outer edges)" \
         "$([ "$d" != none ] && [ "$d" -gt $((w / 2)) ]; echo $?)" "median distance from the seam $d"
-    check_seam left-of "left of the primary, /s"
+    seam_shots left-of
     end_by key 300
+    check_seam left-of "left of the primary, /s"
 }
 
 # The yacht lies near the seam when the halves join as one picture, and near the outer
@@ -163,8 +164,9 @@ check "/s: both monitors show the picture" \
 d=$(yacht_distance spanned 0 $((2 * w)) $w)
 check "/s: the halves join at the seam (the yacht near it)" "$([ "$d" != none ] && [ "$d" -lt $((w / 2)) ]; echo $?)" \
     "median distance from the seam $d"
-check_seam spanned "/s"
+seam_shots spanned
 end_by key $((w + 300))
+check_seam spanned "/s"
 
 reg_set_dword AllScreensSame 1
 current=swapped
@@ -173,8 +175,9 @@ check "/s, AllScreensSame: one window on each monitor" "$(is "$windows" "$two_wi
 d=$(yacht_distance swapped 0 $((2 * w)) $w)
 check "/s, AllScreensSame: the halves swapped (the yacht near the outer edges)" \
     "$([ "$d" != none ] && [ "$d" -gt $((w / 2)) ]; echo $?)" "median distance from the seam $d"
-check_seam swapped "/s, AllScreensSame"
+seam_shots swapped
 end_by click 300
+check_seam swapped "/s, AllScreensSame"
 
 # --- /c: the display settings, a page per monitor; OK writes both screens' keys.
 current=configure

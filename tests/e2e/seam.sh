@@ -90,30 +90,27 @@ seam_lines() {
         print substr(out, 2) }'
 }
 
-# seam_series NAME SHOTS: SHOTS screenshots NAME-seam-K.png 1.5 s apart (the camera moves
-# on between them); prints every shot's figures and succeeds when no shot shows a line
-# in any band. Sets seam_verdict to the shots and columns that did.
-seam_series() {
-    local name=$1 shots=$2 k band first rows figures lines
-    seam_verdict=
-    for k in $(seq "$shots"); do
-        shot "$name-seam-$k"
+# seam_shots NAME: 8 screenshots NAME-seam-K.png of the running saver, a second apart
+# besides the time a shot takes (the camera moves on between them).
+seam_shots() {
+    local k
+    for k in $(seq 8); do shot "$1-seam-$k"; sleep 1; done
+}
+
+# check_seam NAME LABEL: one check over the shots of seam_shots NAME that none shows a
+# line at the seam or the outer edges, in the sea or the sky; the figures of every shot
+# go to the log. Looked at after the saver has ended, which keeps its run short.
+check_seam() {
+    local name=$1 k band first rows figures lines verdict=
+    echo "seam and edge figures, $2 (seam: line of the left and right column, ordinary columns' 99th percentile and largest, in grey levels; edges: share of strips in per cent, left and right, ordinary 99th percentile and largest):"
+    for k in $(seq 8); do
         while read -r band first rows; do
             figures=$(seam_columns "$name-seam-$k" "$first" "$rows")
             echo "  $name shot $k $band rows $first+$rows: $figures"
             lines=$(seam_lines "$figures")
             [[ $figures == seam* ]] || lines=unreadable
-            [ -n "$lines" ] && seam_verdict+="shot $k $band: $lines; "
+            [ -n "$lines" ] && verdict+="shot $k $band: $lines; "
         done < <(seam_bands "$name-seam-$k")
-        sleep 1.5
     done
-    [ -z "$seam_verdict" ]
-}
-
-# check_seam NAME LABEL: a series of 8 shots of the running saver; one check that no
-# shot shows a line at the seam or at the outer edges, with the figures in the log.
-check_seam() {
-    echo "seam and edge figures, $2 (seam: line of the left and right column, ordinary columns' 99th percentile and largest, in grey levels; edges: share of strips in per cent, left and right, ordinary 99th percentile and largest):"
-    seam_series "$1" 8
-    check "$2: no line at the seam or the outer edges in 8 shots, sea and sky" $? "$seam_verdict"
+    check "$2: no line at the seam or the outer edges in 8 shots, sea and sky" "$([ -z "$verdict" ]; echo $?)" "$verdict"
 }
