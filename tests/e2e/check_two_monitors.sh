@@ -5,7 +5,9 @@
 # picture, swapped with "AllScreensSame"; "Leave Black" keeps one monitor black; a key,
 # a click or mouse moves on either monitor end it, leaving nothing running; /c shows
 # the display settings with a page per monitor and OK writes "Screen 1" and
-# "Screen 2"; /t and the preview are as on one monitor.
+# "Screen 2"; /t and the preview are as on one monitor. No column at the seam or the
+# outer edges stands out as a line (seam.sh), and /s runs once more with the second
+# monitor left of the primary.
 #
 #   tests/e2e/check_two_monitors.sh SCR PROBE MONITORS_PROBE OUT
 #
