@@ -146,19 +146,24 @@ TEST(SceneFrame, EachHalfGetsItsWholeSeaGrid) {
 // grid has to reach past it, and the left half's past its right side, by more than
 // rounding: here two pixels at 1024 across (0.004 in clip units). The inner side stands
 // upright, so the waves' heights cannot move the grid's edge off it. Camera times over
-// two minutes of the orbit, and other phases, where the range alone ended a few
-// hundred-thousandths inside in about a third of the frames.
+// two minutes of the orbit, with two sets of phases, the smallest and the largest grid,
+// where the range alone ended a few hundred-thousandths inside in a third of the frames.
 TEST(SceneFrame, EachHalfsWaterReachesPastTheSeam) {
     const float past = 0.004f;
+    struct Case {
+        int quality;
+        CameraPath path;
+        float step;  // seconds between frames
+    };
     for (ProjectionSide side : {RightHalf, LeftHalf}) {
-        for (const CameraPath path : {CameraPath{0, 0, 0}, CameraPath{7, 13, 3}}) {
-            UnitScene unit(1, side);
+        for (const Case& c : {Case{1, CameraPath{0, 0, 0}, 0.75f}, Case{9, CameraPath{7, 13, 3}, 3.0f}}) {
+            UnitScene unit(c.quality, side);
             const int columns = unit.ocean->columns;
             const int seamColumn = side == RightHalf ? 0 : columns - 1;
             int checked = 0, shortOfIt = 0;
             float nearest = side == RightHalf ? -2.0f : 2.0f;
-            for (float t = 0.0f; t < 120.0f; t += 0.75f) {
-                unit.Advance(t, path);
+            for (float t = 0.0f; t < 120.0f; t += c.step) {
+                unit.Advance(t, c.path);
                 for (int row = 0; row < unit.ocean->rows; ++row) {
                     const D3DXVECTOR4 clip = ClipOfVertex(unit.uploaded(), static_cast<size_t>(row) * columns + seamColumn,
                                                           unit.viewProjection);
@@ -176,7 +181,7 @@ TEST(SceneFrame, EachHalfsWaterReachesPastTheSeam) {
                 }
             }
             EXPECT_GT(checked, 1000);
-            EXPECT_EQ(shortOfIt, 0) << "side " << side << " phases " << path.distancePhase
+            EXPECT_EQ(shortOfIt, 0) << "side " << side << " quality " << c.quality
                                     << ": the seam column's vertex nearest the middle at x = " << nearest;
         }
     }
