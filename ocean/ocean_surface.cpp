@@ -2,6 +2,8 @@
 // height query the grid and the floating objects read.
 #include "ocean/ocean_surface.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -152,6 +154,38 @@ OCEAN_ALWAYS_INLINE float Sample(const OceanSurface& s, float x, float z) {
 
 float OceanSurface::SampleHeight(float x, float z) const { return Sample(*this, x, z); }
 
+namespace {
+
+// How far the grid reaches past an upright side of the screen, in clip units: a few
+// pixels on any monitor, far beyond the rounding of the range (a few 1e-5).
+constexpr float kUprightSideMargin = 0.01f;
+
+// Whether the side x = sign (-1 or +1) of view x projection stands upright in the world:
+// its plane, w - sign * x >= 0 in clip space, has no y in its normal. A half of a
+// spanned picture has its inner side so (the plane holds the vertical through the eye).
+bool SideIsUpright(const D3DXMATRIX& viewProjection, float sign) {
+    const D3DXMATRIX& m = viewProjection;
+    const float a = m._14 - sign * m._11;
+    const float b = m._24 - sign * m._21;
+    const float c = m._34 - sign * m._31;
+    return std::fabs(b) <= 1e-6f * std::sqrt(a * a + b * b + c * c);
+}
+
+// The slab's points reach past a side of the screen, after they are moved onto y = 0,
+// only as far as that side's plane leans. An upright side gets nothing, so the grid
+// would end on it to within rounding, and Direct3D puts the centres of the first
+// column's pixels exactly on the left side: whether the water covers them would depend
+// on the last bit. The grid reaches past such a side instead. Leaning sides (a whole
+// picture's, whenever the camera looks up or down) keep what the slab gives them.
+void ReachPastUprightSides(const D3DXMATRIX& viewProjection, float& xMin, float& xMax) {
+    if (xMin < -1.0f + kUprightSideMargin && SideIsUpright(viewProjection, -1.0f))
+        xMin = std::min(xMin, -1.0f - kUprightSideMargin);
+    if (xMax > 1.0f - kUprightSideMargin && SideIsUpright(viewProjection, 1.0f))
+        xMax = std::max(xMax, 1.0f + kUprightSideMargin);
+}
+
+}  // namespace
+
 void OceanSurface::UpdateSurface() {
     const SceneCamera* camera = CurrentCamera();
     if (!camera) {
@@ -227,6 +261,7 @@ bool OceanSurface::ComputeProjectorRange(const D3DXMATRIX& view, const D3DXMATRI
             if (p.y > yMax) yMax = p.y;
         }
     }
+    ReachPastUprightSides(viewProjection, xMin, xMax);
 
     const D3DXMATRIX rect(xMax - xMin, 0.0f, 0.0f, xMin,
                           0.0f, yMax - yMin, 0.0f, yMin,

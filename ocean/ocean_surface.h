@@ -95,8 +95,10 @@ public:
     void UpdateSurface(const D3DXMATRIX& view, const D3DXMATRIX& projection);
 
     // The matrix taking grid coordinates (u, v, z, 1) onto the screen rectangle that
-    // bounds the visible part of the slab baseHeight +- 3, back in world space. False when
-    // none of the slab is visible (or view x projection cannot be inverted).
+    // bounds the visible part of the slab baseHeight +- 3, back in world space; the
+    // rectangle reaches a little past an upright side of the screen that it meets (the
+    // inner side of a half of a spanned picture). False when none of the slab is visible
+    // (or view x projection cannot be inverted).
     bool ComputeProjectorRange(const D3DXMATRIX& view, const D3DXMATRIX& projection,
                                D3DXMATRIX* range) const;
     // The homogeneous point where the projector ray through (u, v) meets y = 0.

@@ -5,7 +5,9 @@
 # picture, swapped with "AllScreensSame"; "Leave Black" keeps one monitor black; a key,
 # a click or mouse moves on either monitor end it, leaving nothing running; /c shows
 # the display settings with a page per monitor and OK writes "Screen 1" and
-# "Screen 2"; /t and the preview are as on one monitor.
+# "Screen 2"; /t and the preview are as on one monitor. No column at the seam or the
+# outer edges stands out as a line (seam.sh), and /s runs once more with the second
+# monitor left of the primary.
 #
 #   tests/e2e/check_two_monitors.sh SCR PROBE MONITORS_PROBE OUT
 #
@@ -17,6 +19,7 @@ SCR=$(realpath "$1") PROBE=$2 MPROBE=$3 OUT=$4
 mkdir -p "$OUT"
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
+source "$here/seam.sh"
 
 w=1024 h=768
 n=140
@@ -121,6 +124,35 @@ end_by() {
     check "$current: no saver process or window left" \
         "$(is "$(leftover_processes) $(saver_window_count)" "0 0")" "$(leftover_processes) processes, $(saver_window_count) windows"
 }
+# The second monitor left of the primary, where Windows gives it negative coordinates: a
+# new X server with that layout and the prefix's Wine server started again on it, then one
+# run of /s with its halves checked, ended by a key. The units follow the monitors'
+# order, primary first, so the primary (on the right here) shows the left half and the
+# second monitor the right half: the yacht near the desk's outer edges, and the right
+# half's own left edge at the desk's first column ("AllScreensSame" joins them).
+left_of_primary() {
+    current=left-of
+    timeout 30 wineserver -k </dev/null >/dev/null 2>&1
+    kill "$xorg_pid" 2>/dev/null
+    while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
+    if ! xorg_pid=$("$here/two_monitors_server.sh" "$n" "$OUT/xorg-left-of" "${w}x${h}" left-of); then
+        check "left of the primary: an X server with that layout starts (see $OUT/xorg-left-of)" 1
+        return
+    fi
+    export DISPLAY=:$n
+    timeout 30 wineserver -p </dev/null >/dev/null 2>&1
+    reg_clear
+    full_screen left-of both
+    check "left of the primary, /s: one window on each monitor" \
+        "$(is "$windows" "$(printf '%s\n' "-$w,0,0,$h" "0,0,$w,$h" | sort | tr '\n' ' ')")" "$windows"
+    d=$(yacht_distance left-of 0 $((2 * w)) $w)
+    check "left of the primary, /s: the primary shows the left half (the yacht near the outer edges)" \
+        "$([ "$d" != none ] && [ "$d" -gt $((w / 2)) ]; echo $?)" "median distance from the seam $d"
+    seam_shots left-of
+    end_by key 300
+    check_seam left-of "left of the primary, /s"
+}
+
 # The yacht lies near the seam when the halves join as one picture, and near the outer
 # edges when they are swapped: the look-at point wanders at most 30 from the yacht
 # seen from at least 50 away, some 600 of the 2048 pixels (the wide view is about 90
@@ -134,7 +166,9 @@ check "/s: both monitors show the picture" \
 d=$(yacht_distance spanned 0 $((2 * w)) $w)
 check "/s: the halves join at the seam (the yacht near it)" "$([ "$d" != none ] && [ "$d" -lt $((w / 2)) ]; echo $?)" \
     "median distance from the seam $d"
+seam_shots spanned
 end_by key $((w + 300))
+check_seam spanned "/s"
 
 reg_set_dword AllScreensSame 1
 current=swapped
@@ -143,7 +177,9 @@ check "/s, AllScreensSame: one window on each monitor" "$(is "$windows" "$two_wi
 d=$(yacht_distance swapped 0 $((2 * w)) $w)
 check "/s, AllScreensSame: the halves swapped (the yacht near the outer edges)" \
     "$([ "$d" != none ] && [ "$d" -gt $((w / 2)) ]; echo $?)" "median distance from the seam $d"
+seam_shots swapped
 end_by click 300
+check_seam swapped "/s, AllScreensSame"
 
 # --- /c: the display settings, a page per monitor; OK writes both screens' keys.
 current=configure
@@ -258,6 +294,8 @@ check "/p: input does not end it" "$(alive; echo $?)"
 wait "$popup_pid" 2>/dev/null
 wait_exit 15 || stop_saver
 check "/p: ends when its parent goes, exit code 0" "$(is "${saver_rc:-none}" 0)"
+
+left_of_primary
 
 sleep 0.5
 check "no saver process or window left at the end" "$(is "$(leftover_processes) $(saver_window_count)" "0 0")"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Starts an X server with two monitors side by side, as a desk with two screens looks
 # to a program: Xorg with its dummy driver and two RandR outputs of WIDTHxHEIGHT each.
-#   two_monitors_server.sh DISPLAY_NUMBER DIR [WIDTHxHEIGHT]
+#   two_monitors_server.sh DISPLAY_NUMBER DIR [WIDTHxHEIGHT] [right-of|left-of]
+# The second output lies right of the primary (the default) or left of it, where Windows
+# gives it negative coordinates.
 # Writes its configuration and log into DIR, prints the server's pid (stop it with
 # kill PID). Needs Xorg (xserver-xorg-core), its dummy driver (xserver-xorg-video-dummy),
 # xrandr (x11-xserver-utils) and xdpyinfo (x11-utils); scripts/setup.sh installs them.
@@ -9,6 +11,8 @@
 # through sudo, which must not ask for a password.
 set -euo pipefail
 n=${1:?display number}; dir=${2:?folder for the configuration and log}; size=${3:-1024x768}
+side=${4:-right-of}
+case $side in right-of|left-of) ;; *) echo "two_monitors_server: the side is right-of or left-of, not $side" >&2; exit 2 ;; esac
 w=${size%x*}; h=${size#*x}
 for tool in Xorg:xserver-xorg-core xrandr:x11-xserver-utils xdpyinfo:x11-utils; do
     command -v "${tool%%:*}" >/dev/null || {
@@ -56,6 +60,6 @@ fail() { echo "two_monitors_server: $1, see $dir/xorg.log" >&2; kill "$pid" 2>/d
 DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 || fail "Xorg did not start on :$n"
 DISPLAY=":$n" xrandr --output DUMMY0 --mode "${w}x${h}" --primary || fail "no first output"
 DISPLAY=":$n" xrandr --addmode DUMMY1 "${w}x${h}" || fail "no second output"
-DISPLAY=":$n" xrandr --output DUMMY1 --mode "${w}x${h}" --right-of DUMMY0 || fail "the second output did not take the mode"
+DISPLAY=":$n" xrandr --output DUMMY1 --mode "${w}x${h}" "--$side" DUMMY0 || fail "the second output did not take the mode"
 DISPLAY=":$n" xrandr --listmonitors | grep -q 'Monitors: 2' || fail "the second monitor did not come up"
 echo "$pid"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -77,18 +78,45 @@ TEST(SceneFrame, HalvesCutTheWideFrustumAtItsMiddle) {
     }
 }
 
+// The clip-space position of uploaded vertex `index` through `viewProjection`.
+D3DXVECTOR4 ClipOfVertex(const MemoryBufferStorage& uploaded, size_t index, const D3DXMATRIX& viewProjection) {
+    D3DXVECTOR3 p;
+    std::memcpy(&p, uploaded.bytes.data() + index * 28, sizeof p);  // the position leads the vertex
+    const D3DXVECTOR4 point(p.x, p.y, p.z, 1.0f);
+    D3DXVECTOR4 clip;
+    D3DXVec4Transform(&clip, &point, &viewProjection);
+    return clip;
+}
+
+// One unit of a 1024 x 768 desk showing `side`, with a new process's sea of `quality`
+// on plain memory.
+struct UnitScene {
+    UnitScene(int quality, ProjectionSide side) : scope(&camera) {
+        crt::srand(0);
+        ocean = CreateOceanSurface(quality, 50, buffers, [] { return 5000u; });
+        ResetCamera(camera);
+        SetProjection(camera, 1024, 768, side);
+    }
+    void Advance(float t, const CameraPath& path) {
+        AdvanceScene(camera, ocean.get(), root, t, path);
+        D3DXMatrixMultiply(&viewProjection, &camera.viewMatrix, &camera.projectionMatrix);
+    }
+    const MemoryBufferStorage& uploaded() const { return *buffers.lastVertexBuffer; }
+
+    MemoryBufferFactory buffers;
+    std::unique_ptr<OceanSurface> ocean;
+    SceneCamera camera;
+    CurrentCameraScope scope;
+    SceneNode root;
+    D3DXMATRIX viewProjection;
+};
+
 // Vertices of the sea's uploaded grid that land on the unit's screen: inside [-1, 1] in
 // x and y after the unit's own view and projection, in front of the eye.
-int VerticesOnScreen(const MemoryBufferStorage& uploaded, const SceneCamera& camera) {
-    D3DXMATRIX viewProjection;
-    D3DXMatrixMultiply(&viewProjection, &camera.viewMatrix, &camera.projectionMatrix);
+int VerticesOnScreen(const UnitScene& unit) {
     int inside = 0;
-    for (size_t offset = 0; offset + 28 <= uploaded.bytes.size(); offset += 28) {
-        D3DXVECTOR3 p;
-        std::memcpy(&p, uploaded.bytes.data() + offset, sizeof p);  // the position leads the vertex
-        const D3DXVECTOR4 point(p.x, p.y, p.z, 1.0f);
-        D3DXVECTOR4 clip;
-        D3DXVec4Transform(&clip, &point, &viewProjection);
+    for (size_t i = 0; i < unit.uploaded().bytes.size() / 28; ++i) {
+        const D3DXVECTOR4 clip = ClipOfVertex(unit.uploaded(), i, unit.viewProjection);
         if (clip.w <= 0.0f) continue;
         const float x = clip.x / clip.w, y = clip.y / clip.w;
         inside += x >= -1.0f && x <= 1.0f && y >= -1.0f && y <= 1.0f;
@@ -104,19 +132,57 @@ int VerticesOnScreen(const MemoryBufferStorage& uploaded, const SceneCamera& cam
 TEST(SceneFrame, EachHalfGetsItsWholeSeaGrid) {
     for (ProjectionSide side : {LeftHalf, RightHalf, WholeImage}) {
         for (float t : {0.0f, 4.0f, 11.0f}) {
-            MemoryBufferFactory buffers;
-            crt::srand(0);
-            std::unique_ptr<OceanSurface> ocean = CreateOceanSurface(9, 50, buffers, [] { return 5000u; });
-            SceneCamera camera;
-            CurrentCameraScope scope(&camera);
-            ResetCamera(camera);
-            SetProjection(camera, 1024, 768, side);
-            SceneNode root;
-            AdvanceScene(camera, ocean.get(), root, t, CameraPath{0, 0, 0});
-            ASSERT_NE(buffers.lastVertexBuffer, nullptr);
-            ASSERT_EQ(buffers.lastVertexBuffer->bytes.size(), 51200u * 28);
-            const int inside = VerticesOnScreen(*buffers.lastVertexBuffer, camera);
-            EXPECT_GT(inside, 51200 * 8 / 10) << "side " << side << " at t = " << t;
+            UnitScene unit(9, side);
+            unit.Advance(t, CameraPath{0, 0, 0});
+            ASSERT_NE(unit.buffers.lastVertexBuffer, nullptr);
+            ASSERT_EQ(unit.uploaded().bytes.size(), 51200u * 28);
+            EXPECT_GT(VerticesOnScreen(unit), 51200 * 8 / 10) << "side " << side << " at t = " << t;
+        }
+    }
+}
+
+// The water of a half must cover the column at the seam: Direct3D puts the centres of
+// the first column's pixels exactly on the left side of the screen, so the right half's
+// grid has to reach past it, and the left half's past its right side, by more than
+// rounding: here two pixels at 1024 across (0.004 in clip units). The inner side stands
+// upright, so the waves' heights cannot move the grid's edge off it. Camera times over
+// two minutes of the orbit, with two sets of phases, the smallest and the largest grid,
+// where the range alone ended a few hundred-thousandths inside in a third of the frames.
+TEST(SceneFrame, EachHalfsWaterReachesPastTheSeam) {
+    const float past = 0.004f;
+    struct Case {
+        int quality;
+        CameraPath path;
+        float step;  // seconds between frames
+    };
+    for (ProjectionSide side : {RightHalf, LeftHalf}) {
+        for (const Case& c : {Case{1, CameraPath{0, 0, 0}, 0.75f}, Case{9, CameraPath{7, 13, 3}, 3.0f}}) {
+            UnitScene unit(c.quality, side);
+            const int columns = unit.ocean->columns;
+            const int seamColumn = side == RightHalf ? 0 : columns - 1;
+            int checked = 0, shortOfIt = 0;
+            float nearest = side == RightHalf ? -2.0f : 2.0f;
+            for (float t = 0.0f; t < 120.0f; t += c.step) {
+                unit.Advance(t, c.path);
+                for (int row = 0; row < unit.ocean->rows; ++row) {
+                    const D3DXVECTOR4 clip = ClipOfVertex(unit.uploaded(), static_cast<size_t>(row) * columns + seamColumn,
+                                                          unit.viewProjection);
+                    const float y = clip.y / clip.w;
+                    if (clip.w <= 0.0f || y < -1.0f || y > 1.0f) continue;  // off the screen
+                    const float x = clip.x / clip.w;
+                    ++checked;
+                    if (side == RightHalf) {
+                        shortOfIt += x > -1.0f - past;
+                        nearest = std::max(nearest, x);
+                    } else {
+                        shortOfIt += x < 1.0f + past;
+                        nearest = std::min(nearest, x);
+                    }
+                }
+            }
+            EXPECT_GT(checked, 1000);
+            EXPECT_EQ(shortOfIt, 0) << "side " << side << " quality " << c.quality
+                                    << ": the seam column's vertex nearest the middle at x = " << nearest;
         }
     }
 }
