@@ -150,7 +150,7 @@ ResultCode CD3DScreensaver::ShowResultMessage(ResultCode code) {
 }
 
 void CD3DScreensaver::MeasureFrameRate() {
-    const float now = FrameTimer(ReadClock);
+    const double now = FrameTimerSeconds(ReadClock);
     float rate = 0.0f;
     if (!frameRateMeter.CountFrame(now, &rate)) return;
     framesPerSecond = rate;

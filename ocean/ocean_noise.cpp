@@ -125,12 +125,30 @@ void OceanSurface::AnimateNoise() {
     const double step = animationSpeed * 0.001 * static_cast<double>(elapsed) * 0.01f +
                         smoothedStep * 0.99f;
     smoothedStep = static_cast<float>(step);
-    noiseTime = noiseTime + smoothedStep;
+    if (octaveClocks_) {
+        noiseTotal_ += static_cast<double>(smoothedStep);
+        noiseTime = static_cast<float>(noiseTotal_);
+    } else {
+        noiseTime = noiseTime + smoothedStep;
+    }
+    // The frame where the single-precision time reaches its span hands each octave the
+    // time it read, so the change of arithmetic makes no step in the waves.
+    const bool handOver = !octaveClocks_ && noiseTime >= ExactNoiseSpan;
 
     // Octave tiles: each cross-fades through three consecutive frames.
     float rate = 1.0f;
     for (int o = 0; o < kOctaveSlots; ++o) {
-        const float t = noiseTime * rate;
+        float t;
+        if (octaveClocks_) {
+            // Only the frame index modulo 256 and the fraction matter.
+            double& own = octaveTime_[o];
+            own += static_cast<double>(smoothedStep) * static_cast<double>(rate);
+            own -= std::floor(own / 256.0) * 256.0;
+            t = static_cast<float>(own);
+        } else {
+            t = noiseTime * rate;
+            if (handOver) octaveTime_[o] = std::fmod(static_cast<double>(t), 256.0);
+        }
         uint32_t i;
         float f;
         SplitNoiseTime(t, &i, &f);
@@ -138,6 +156,10 @@ void OceanSurface::AnimateNoise() {
         BlendOctaves(o, &noiseFrames[i][0][0], &noiseFrames[(i + 1) & 255][0][0],
                      &noiseFrames[(i + 2) & 255][0][0], w.w0, w.w1, w.w2);
         rate = rate * 1.27f;
+    }
+    if (handOver) {
+        octaveClocks_ = true;
+        noiseTotal_ = static_cast<double>(noiseTime);
     }
     PackMaps();
 }
