@@ -31,6 +31,10 @@ using MillisecondClock = std::function<uint32_t()>;
 // The smoothed noise-time step of the last animation step of any surface in the process.
 extern float smoothedStep;
 
+// The next smoothed step after `elapsedMs` milliseconds: the newest frame time enters
+// with a weight of 1 %.
+float SmoothNoiseStep(float previous, uint32_t elapsedMs, float animationSpeed);
+
 struct OceanGridSize {
     int32_t columns;
     int32_t rows;
@@ -100,6 +104,12 @@ public:
     void ScrollAlongZ(float step);
     static constexpr float ExactScrollSpan = 65536.0f;
     uint64_t scrollPeriods = 0;
+
+    // Puts the sea's clocks where a long run leaves them after `noiseFrames` of noise
+    // time and `scroll` units of scrolling (exactly, where a run's float sums would have
+    // rounded on the way), so that tools and tests can look at any running time without
+    // running up to it. The maps follow at the next AnimateNoise.
+    void StartLate(double noiseFrames, double scroll);
 
     // --- Grid ---
 
