@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ocean/ocean_surface.h"
+#include "scene/scene_frame.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ Figures Measure(double at, double fps, double clockAtStart) {
             const double exactStep = Distance(ExactEye(exactRunning * factor), ExactEye((exactRunning - 1 / fps) * factor));
             f.worstEyeStep = std::max(f.worstEyeStep, std::fabs(Distance(now.eye, before.eye) - exactStep) / exactStep);
             double scroll = static_cast<double>(now.offsetZ) - before.offsetZ;
-            if (scroll < 0) scroll += OceanSurface::PatternPeriod;
+            scroll -= std::floor(scroll / OceanSurface::PatternPeriod + 0.5) * OceanSurface::PatternPeriod;
             f.worstScroll = std::max(f.worstScroll, std::fabs(scroll - 0.15) / 0.15);
             for (int k = 0; k < 32; ++k) f.waveChange += std::fabs(points[k] - pattern[k]);
             f.pitchChange += std::fabs(now.yachtPitch - before.yachtPitch);
@@ -135,6 +136,58 @@ TEST(LongRun, AYearLooksAndMovesAsTheFirstMinute) {
                 EXPECT_NEAR(f.fps, fps, 0.01 * fps);
             }
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Where the arithmetic changes, nothing jumps: the camera at one hour of running, the
+// waves' octaves at 8,192 noise frames (4,096 s at 100 frames a second) and the scroll
+// at 65,536 (frame 436,907, 4,369.07 s).
+TEST(LongRun, NothingJumpsWhereTheArithmeticChanges) {
+    const Figures first = Measure(Minute, 100, 0);
+    for (double at : {3599.5, 4095.5, 4368.5}) {
+        SCOPED_TRACE(at);
+        const Figures f = Measure(at, 100, 0);
+        // Before the hour the steps are as uneven as they always were (3.4 %).
+        EXPECT_LT(f.worstEyeStep, 0.05);
+        EXPECT_LT(f.worstEyePlace, 0.05);
+        EXPECT_LT(f.worstScroll, 0.015);
+        EXPECT_NEAR(f.waveChange, first.waveChange, 0.35 * first.waveChange);
+    }
+}
+
+// The first hour is the arithmetic it always was, frame by frame: the scaled time is
+// the float product, the scroll the float sum of 0.15, and the waves' time stays below
+// the span where the octaves take their own clocks.
+TEST(LongRun, TheFirstHourIsTheSingleArithmeticOfEveryFrame) {
+    MemoryBufferFactory buffers;
+    for (double fps : {60.0, 100.0}) {
+        SCOPED_TRACE(fps);
+        OceanSurface sea(2, 2, 0, buffers, nullptr);
+        float scroll = 0.0f, noise = 0.0f, step = 0.0f;
+        const int64_t frames = static_cast<int64_t>(Hour * fps);
+        int64_t mismatches = 0;
+        uint32_t lastMs = 0;
+        for (int64_t k = 1; k < frames; ++k) {
+            const double running = static_cast<double>(k) / fps;
+            for (int32_t speed : {0, 101}) {
+                const float factor = static_cast<float>(speed / 100.0 + 0.5);
+                if (SceneTime(running, factor) != static_cast<float>(running) * factor) ++mismatches;
+            }
+            sea.ScrollAlongZ(0.15f);
+            scroll += 0.15f;
+            if (sea.offsetZ != scroll) ++mismatches;
+            const uint32_t ms = static_cast<uint32_t>(k * 1000 / static_cast<int64_t>(fps));
+            step = SmoothNoiseStep(step, ms - lastMs, 2.0f);
+            lastMs = ms;
+            noise = noise + step;
+        }
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_EQ(sea.scrollPeriods, 0u);
+        EXPECT_LT(noise, OceanSurface::ExactNoiseSpan);
     }
 }
 
