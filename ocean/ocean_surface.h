@@ -166,7 +166,7 @@ public:
     std::unique_ptr<OceanVertex[]> vertices;
     int32_t columns = 0;
     int32_t rows = 0;
-    float noiseTime = 0.0f;
+    float noiseTime = 0.0f;  // noise frames so far; past ExactNoiseSpan only a rounded record
     uint32_t lastTickMs = 0;
     int32_t octaveCount = 0;
     int32_t noiseFrames[kFrames][kTile][kTile];
