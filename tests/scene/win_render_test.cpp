@@ -153,6 +153,24 @@ protected:
         scene->hullNode.SetAnimation(CreateSwimOnWater(scene->ocean.get(), 10.0f, 20.0f), 0.0f);
     }
 
+    // The yacht is what changes when it is left out of the same frame: not too small,
+    // not most of the picture, and near the middle.
+    static void ExpectYachtInTheMiddle(const Image& frame, const Image& withoutYacht) {
+        double sumX = 0, sumY = 0;
+        int yachtPixels = 0;
+        for (UINT y = 0; y < kHeight; ++y)
+            for (UINT x = 0; x < kWidth; ++x)
+                if (ColourStep(frame.At(x, y), withoutYacht.At(x, y)) > 8) {
+                    sumX += x;
+                    sumY += y;
+                    ++yachtPixels;
+                }
+        ASSERT_GT(yachtPixels, static_cast<int>(kWidth * kHeight / 200)) << "the yacht is too small or missing";
+        EXPECT_LT(yachtPixels, static_cast<int>(kWidth * kHeight / 2));
+        EXPECT_NEAR(sumX / yachtPixels, kWidth / 2.0, kWidth / 4.0);
+        EXPECT_NEAR(sumY / yachtPixels, kHeight / 2.0, kHeight / 4.0);
+    }
+
     RealDevice real;
     IDirect3DDevice8* device = nullptr;
     D3DFORMAT format = D3DFMT_X8R8G8B8;
@@ -184,20 +202,7 @@ TEST_F(RenderTest, AFrameCoversEveryPixelShowsTheYachtAndReflectsTheSky) {
     // The yacht: what changes when it is left out of the same frame.
     const Image withoutYacht = Draw(kWidth, false);
     SaveBmp(withoutYacht, "no_yacht");
-    double sumX = 0, sumY = 0;
-    int yachtPixels = 0;
-    for (UINT y = 0; y < kHeight; ++y)
-        for (UINT x = 0; x < kWidth; ++x)
-            if (ColourStep(frame.At(x, y), withoutYacht.At(x, y)) > 8) {
-                sumX += x;
-                sumY += y;
-                ++yachtPixels;
-            }
-    ASSERT_GT(yachtPixels, static_cast<int>(kWidth * kHeight / 200)) << "the yacht is too small or missing";
-    EXPECT_LT(yachtPixels, static_cast<int>(kWidth * kHeight / 2));
-    const double cx = sumX / yachtPixels, cy = sumY / yachtPixels;
-    EXPECT_NEAR(cx, kWidth / 2.0, kWidth / 4.0);
-    EXPECT_NEAR(cy, kHeight / 2.0, kHeight / 4.0);
+    ExpectYachtInTheMiddle(frame, withoutYacht);
 
     // The water shows the cube map: paint it red and only the water turns red.
     IDirect3DCubeTexture8* sky = scene->renderer->skyBox->cubeTexture;
@@ -407,19 +412,7 @@ TEST_F(RenderTest, AfterAMonthTheSceneLooksAsInTheFirstMinute) {
     int holes = 0;
     for (uint32_t p : frame.pixels) holes += (p & 0x00FFFFFF) == (kMarker & 0x00FFFFFF);
     EXPECT_EQ(holes, 0);
-    const Image withoutYacht = Draw(kWidth, false);
-    double sumX = 0, sumY = 0;
-    int yachtPixels = 0;
-    for (UINT y = 0; y < kHeight; ++y)
-        for (UINT x = 0; x < kWidth; ++x)
-            if (ColourStep(frame.At(x, y), withoutYacht.At(x, y)) > 8) {
-                sumX += x;
-                sumY += y;
-                ++yachtPixels;
-            }
-    ASSERT_GT(yachtPixels, static_cast<int>(kWidth * kHeight / 200)) << "the yacht is too small or missing";
-    EXPECT_NEAR(sumX / yachtPixels, kWidth / 2.0, kWidth / 4.0);
-    EXPECT_NEAR(sumY / yachtPixels, kHeight / 2.0, kHeight / 4.0);
+    ExpectYachtInTheMiddle(frame, Draw(kWidth, false));
 }
 
 TEST_F(RenderTest, ALaterFrameDiffers) {
