@@ -17,7 +17,6 @@
 namespace {
 
 constexpr double Minute = 60, Hour = 3600, Day = 86400;
-constexpr double Pi = 3.14159265358979323846;
 
 // The eye of the path in double precision at scaled time t, phases 0, target (0, 20, 0).
 D3DXVECTOR3 ExactEye(double t) {
