@@ -39,7 +39,8 @@ ResultCode CDerudScreensaver::AcquireVolatileResources() {
 }
 
 // The frame's three clocks. The camera moves with the frame timer's running time,
-// scaled by the speed setting: pausing the timer stops it, the preview holds it at 0.
+// scaled by the speed setting: pausing the timer stops it, the preview holds it at 0;
+// past the first hour whole periods of the camera's path are taken off (SceneTime).
 // The waves run on the sea's own millisecond clock, smoothed over many frames, so a
 // stall or a change of frame rate moves them gently and the speed setting does not
 // reach them; every unit's sea folds its elapsed time into one shared step. The wave
@@ -49,7 +50,7 @@ ResultCode CDerudScreensaver::AcquireVolatileResources() {
 ResultCode CDerudScreensaver::DrawFrame() {
     DeviceScene& scene = scenes[selectedUnit];
     const float factor = SceneTimeFactor(runMode == Preview, settings.Number(SpeedSetting));
-    scene.UpdateScene(runningTime * factor);
+    scene.UpdateScene(SceneTime(runningSeconds, factor));
     // A refused BeginScene skips this unit's frame entirely.
     if (!scene.BeginDraw()) return S_OK;
     scene.DrawContents();

@@ -64,11 +64,11 @@ void FormatDeviceText(char (&text)[DeviceTextSize], uint32_t deviceType, uint32_
     }
 }
 
-bool FrameRateMeter::CountFrame(float now, float* framesPerSecond) {
+bool FrameRateMeter::CountFrame(double now, float* framesPerSecond) {
     ++frames_;
-    const float elapsed = now - lastMeasurement_;
-    if (!(elapsed > 1.0f)) return false;
-    *framesPerSecond = static_cast<float>(frames_) / elapsed;
+    const double elapsed = now - lastMeasurement_;
+    if (!(elapsed > 1.0)) return false;
+    *framesPerSecond = static_cast<float>(static_cast<double>(frames_) / elapsed);
     frames_ = 0;
     lastMeasurement_ = now;
     return true;

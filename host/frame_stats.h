@@ -24,10 +24,12 @@ void FormatDeviceText(char (&text)[DeviceTextSize], uint32_t deviceType, uint32_
 class FrameRateMeter {
 public:
     // Counts a frame at clock time `now` (seconds); true when more than one second
-    // has passed since the last measurement, with the rate in *framesPerSecond.
-    bool CountFrame(float now, float* framesPerSecond);
+    // has passed since the last measurement, with the rate in *framesPerSecond. The
+    // clock counts from the machine's start, so it is taken in double precision: as a
+    // float it would tick in quarter seconds after a month of uptime.
+    bool CountFrame(double now, float* framesPerSecond);
 
 private:
     uint32_t frames_ = 0;
-    float lastMeasurement_ = 0.0f;
+    double lastMeasurement_ = 0.0;
 };

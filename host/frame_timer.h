@@ -1,5 +1,6 @@
 // The process-wide frame timer: absolute clock time, running time without the
-// paused spans, and the time between frames, in single-precision seconds.
+// paused spans, and the time between frames, in single-precision seconds, or in
+// double precision for what must stay exact over months of running.
 //
 // The logic runs over a TimerClock so that tests drive time; the program uses the
 // system's performance counter, or the millisecond clock where there is none.
@@ -36,6 +37,9 @@ public:
 
     // Carries out one command; any value outside TimerCommand gives -1.
     float Run(int32_t command);
+    // The same in double precision: a machine up for months still reads its clock to
+    // the tick, and the millisecond clock counts on across its wraps.
+    double RunSeconds(int32_t command);
 
 private:
     TimerClock* clock_;
@@ -45,7 +49,12 @@ private:
     int64_t counterBase_ = 0, counterLastRead_ = 0, counterPause_ = 0;
     double milliBase_ = 0, milliLastRead_ = 0, milliPause_ = 0;
     bool paused_ = true;
+    uint32_t milliLastRaw_ = 0;
+    uint64_t milliWraps_ = 0;
+
+    double MilliSeconds();
 };
 
 // The program's one timer, on the system clocks.
 float FrameTimer(int32_t command);
+double FrameTimerSeconds(int32_t command);

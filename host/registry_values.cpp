@@ -1,7 +1,8 @@
 #include "host/registry_values.h"
 
 bool StoredNumber(const uint8_t* bytes, uint32_t size, uint32_t* number) {
-    if (size > StoredNumberSize) return false;
+    // An empty value holds no number: the field keeps what it had.
+    if (size == 0 || size > StoredNumberSize) return false;
     uint32_t value = 0;
     for (uint32_t i = 0; i < size; ++i) value |= static_cast<uint32_t>(bytes[i]) << (8 * i);
     *number = value;
@@ -9,6 +10,8 @@ bool StoredNumber(const uint8_t* bytes, uint32_t size, uint32_t* number) {
 }
 
 bool ScreenValuesApply(const uint8_t* stored, size_t size, const uint8_t* adapter) {
+    // An identifier longer than a GUID cannot be read into one: it names no adapter.
+    if (size > AdapterIdentifierSize) return true;
     bool zero = true;
     bool same = true;
     const size_t length = size > AdapterIdentifierSize ? size : AdapterIdentifierSize;

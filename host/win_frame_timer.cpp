@@ -24,8 +24,16 @@ public:
 
 }  // namespace
 
-float FrameTimer(int32_t command) {
+namespace {
+
+FrameTimerState& ProcessTimer() {
     static SystemClock clock;
     static FrameTimerState timer(&clock);
-    return timer.Run(command);
+    return timer;
 }
+
+}  // namespace
+
+float FrameTimer(int32_t command) { return ProcessTimer().Run(command); }
+
+double FrameTimerSeconds(int32_t command) { return ProcessTimer().RunSeconds(command); }

@@ -45,7 +45,8 @@ ResultCode CD3DScreensaver::RunSaverLoop() {
 }
 
 void CD3DScreensaver::RenderFrame() {
-    runningTime = FrameTimer(ReadRunTime);
+    runningSeconds = FrameTimerSeconds(ReadRunTime);
+    runningTime = static_cast<float>(runningSeconds);
     frameTime = FrameTimer(ReadDelta);
 
     AdvanceFrame();

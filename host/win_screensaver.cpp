@@ -66,6 +66,12 @@ ResultCode CD3DScreensaver::Prepare(HINSTANCE moduleInstance) {
     runMode = ReadRunMode(GetCommandLineA(), &window);
     commandWindow = reinterpret_cast<HWND>(static_cast<intptr_t>(window));
 
+    // The sea is timed by winmm's clock, which every Windows has: without it the saver
+    // and the test window refuse to start. The dialogs need no clock, and the preview
+    // says what is wrong in its own window, as for any other fault.
+    const bool clockAvailable = SystemClockAvailable();
+    if (!clockAvailable && (runMode == FullScreen || runMode == TestWindow)) return ResultGenericFailure;
+
     ScanMonitors();
 
     if (runMode == Preview || runMode == FullScreen || runMode == TestWindow) {
@@ -76,6 +82,10 @@ ResultCode CD3DScreensaver::Prepare(HINSTANCE moduleInstance) {
     if (runMode == Preview) {
         WaitForPreviewDelay();
         MarkStartupStep("preview wait over");
+    }
+    if (!clockAvailable && runMode == Preview) {
+        SetErrorState(ResultGenericFailure);
+        return ResultOk;
     }
 
     direct3D = direct3DCreator(Direct3DSdkVersion);
@@ -161,7 +171,7 @@ ResultCode CD3DScreensaver::ShowResultMessage(ResultCode code) {
 }
 
 void CD3DScreensaver::MeasureFrameRate() {
-    const float now = FrameTimer(ReadClock);
+    const double now = FrameTimerSeconds(ReadClock);
     float rate = 0.0f;
     if (!frameRateMeter.CountFrame(now, &rate)) return;
     framesPerSecond = rate;

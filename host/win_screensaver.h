@@ -331,7 +331,8 @@ protected:
     RECT targetRect = {};
 
     // Timing and statistics.
-    float runningTime = 0.0f;  // read by the application's frame
+    float runningTime = 0.0f;
+    double runningSeconds = 0.0;  // the same, exact for months: the application's frame reads it
     float frameTime = 0.0f;
     float framesPerSecond = 0.0f;
     char deviceText[DeviceTextSize] = "";

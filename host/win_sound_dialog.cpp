@@ -38,8 +38,8 @@ bool CD3DScreensaver::HandleSoundMessage(HWND dialog, UINT message, WPARAM wPara
 
         soundChannel.Open(dialog, volume - 1, balance - 1);
         soundChannel.PlayLoop(IDR_SURF_SOUND, true);
-        // Any non-zero mute shows "None", so it must also be silent.
-        soundChannel.SetStopped(muted);
+        // Silent exactly when mute is 1; any other non-zero mute still shows "None".
+        soundChannel.SetStopped(mute == 1);
         return true;
     }
     case WM_VSCROLL:

@@ -34,6 +34,36 @@ OctaveWeights ComputeOctaveWeights(float f, float amplitude) {
     return OctaveWeights{w[2], w[1], w[0]};
 }
 
+float SmoothNoiseStep(float previous, uint32_t elapsedMs, float animationSpeed) {
+    const double step = animationSpeed * 0.001 * static_cast<double>(elapsedMs) * 0.01f +
+                        previous * 0.99f;
+    return static_cast<float>(step);
+}
+
+void OceanSurface::StartLate(double noiseFrames, double scroll) {
+    if (noiseFrames < static_cast<double>(ExactNoiseSpan)) {
+        octaveClocks_ = false;
+        noiseTime = static_cast<float>(noiseFrames);
+    } else {
+        octaveClocks_ = true;
+        noiseTotal_ = noiseFrames;
+        noiseTime = static_cast<float>(noiseFrames);
+        float rate = 1.0f;
+        for (double& own : octaveTime_) {
+            own = std::fmod(noiseFrames * static_cast<double>(rate), 256.0);
+            rate = rate * 1.27f;
+        }
+    }
+    if (scroll < static_cast<double>(ExactScrollSpan)) {
+        offsetZ = static_cast<float>(scroll);
+        scrollPeriods = 0;
+    } else {
+        const double whole = std::floor(scroll / PatternPeriod);
+        offsetZ = static_cast<float>(scroll - whole * PatternPeriod);
+        scrollPeriods = static_cast<uint64_t>(whole);
+    }
+}
+
 void SplitNoiseTime(float t, uint32_t* frame, float* fraction) {
     if (t >= 0.0f && t < 2147483648.0f) {
         const int32_t whole = static_cast<int32_t>(t);
@@ -122,15 +152,31 @@ void OceanSurface::AnimateNoise() {
     const uint32_t now = clock_ ? clock_() : lastTickMs;
     const uint32_t elapsed = now - lastTickMs;  // unsigned: right across the clock's wrap
     lastTickMs = now;
-    const double step = animationSpeed * 0.001 * static_cast<double>(elapsed) * 0.01f +
-                        smoothedStep * 0.99f;
-    smoothedStep = static_cast<float>(step);
-    noiseTime = noiseTime + smoothedStep;
+    smoothedStep = SmoothNoiseStep(smoothedStep, elapsed, animationSpeed);
+    if (octaveClocks_) {
+        noiseTotal_ += static_cast<double>(smoothedStep);
+        noiseTime = static_cast<float>(noiseTotal_);
+    } else {
+        noiseTime = noiseTime + smoothedStep;
+    }
+    // The frame where the single-precision time reaches its span hands each octave the
+    // time it read, so the change of arithmetic makes no step in the waves.
+    const bool handOver = !octaveClocks_ && noiseTime >= ExactNoiseSpan;
 
     // Octave tiles: each cross-fades through three consecutive frames.
     float rate = 1.0f;
     for (int o = 0; o < kOctaveSlots; ++o) {
-        const float t = noiseTime * rate;
+        float t;
+        if (octaveClocks_) {
+            // Only the frame index modulo 256 and the fraction matter.
+            double& own = octaveTime_[o];
+            own += static_cast<double>(smoothedStep) * static_cast<double>(rate);
+            own -= std::floor(own / 256.0) * 256.0;
+            t = static_cast<float>(own);
+        } else {
+            t = noiseTime * rate;
+            if (handOver) octaveTime_[o] = std::fmod(static_cast<double>(t), 256.0);
+        }
         uint32_t i;
         float f;
         SplitNoiseTime(t, &i, &f);
@@ -138,6 +184,10 @@ void OceanSurface::AnimateNoise() {
         BlendOctaves(o, &noiseFrames[i][0][0], &noiseFrames[(i + 1) & 255][0][0],
                      &noiseFrames[(i + 2) & 255][0][0], w.w0, w.w1, w.w2);
         rate = rate * 1.27f;
+    }
+    if (handOver) {
+        octaveClocks_ = true;
+        noiseTotal_ = static_cast<double>(noiseTime);
     }
     PackMaps();
 }

@@ -414,6 +414,15 @@ void OceanSurface::ComputeFloatingMatrix(float a, float b, D3DXMATRIX& out) cons
 
 void OceanSurface::ReleaseVertexBuffer() { vertexBuffer.Clear(); }
 
+void OceanSurface::ScrollAlongZ(float step) {
+    offsetZ = offsetZ + step;
+    const float limit = scrollPeriods > 0 ? static_cast<float>(PatternPeriod) : ExactScrollSpan;
+    if (!(offsetZ >= limit)) return;
+    const double whole = std::floor(static_cast<double>(offsetZ) / PatternPeriod);
+    offsetZ = static_cast<float>(static_cast<double>(offsetZ) - whole * PatternPeriod);
+    scrollPeriods += static_cast<uint64_t>(whole);
+}
+
 std::unique_ptr<OceanSurface> CreateOceanSurface(int32_t quality, int32_t wind,
                                                  BufferFactory& buffers, MillisecondClock clock) {
     const OceanGridSize size = OceanGridSizeForQuality(quality);

@@ -31,6 +31,10 @@ using MillisecondClock = std::function<uint32_t()>;
 // The smoothed noise-time step of the last animation step of any surface in the process.
 extern float smoothedStep;
 
+// The next smoothed step after `elapsedMs` milliseconds: the newest frame time enters
+// with a weight of 1 %.
+float SmoothNoiseStep(float previous, uint32_t elapsedMs, float animationSpeed);
+
 struct OceanGridSize {
     int32_t columns;
     int32_t rows;
@@ -81,9 +85,31 @@ public:
     // Fills noiseFrames from the process-wide generator (crt::rand). Run by the constructor.
     void InitNoise();
     // Advances time by the clock and rebuilds the octave tiles and the packed maps.
+    // Until noiseTime reaches ExactNoiseSpan each octave reads noiseTime x its rate in
+    // single precision, as always; from then on each octave keeps its own time modulo
+    // the 256 noise frames in double precision, so the waves never slow or freeze.
     void AnimateNoise();
+    static constexpr float ExactNoiseSpan = 8192.0f;  // noise frames: 68 minutes at 2 a second
     // Height of the water at world (x, z) from the maps of the last AnimateNoise.
     float SampleHeight(float x, float z) const;
+
+    // --- Scrolling ---
+
+    // The maps repeat every 2^19 texel units of a sample coordinate: this many world units.
+    static constexpr double PatternPeriod = 524288.0 / static_cast<double>(1556.48f);
+    // Moves the pattern by `step` along z (the scene's 0.15 a frame). Once offsetZ passes
+    // 65,536, where a float sum no longer adds 0.15 evenly, whole periods are taken off
+    // it, and from then on every time it passes one period: no height changes, and the
+    // sample coordinate never leaves 32 bits. scrollPeriods counts what was taken off.
+    void ScrollAlongZ(float step);
+    static constexpr float ExactScrollSpan = 65536.0f;
+    uint64_t scrollPeriods = 0;
+
+    // Puts the sea's clocks where a long run leaves them after `noiseFrames` of noise
+    // time and `scroll` units of scrolling (exactly, where a run's float sums would have
+    // rounded on the way), so that tools and tests can look at any running time without
+    // running up to it. The maps follow at the next AnimateNoise.
+    void StartLate(double noiseFrames, double scroll);
 
     // --- Grid ---
 
@@ -142,7 +168,7 @@ public:
     std::unique_ptr<OceanVertex[]> vertices;
     int32_t columns = 0;
     int32_t rows = 0;
-    float noiseTime = 0.0f;
+    float noiseTime = 0.0f;  // noise frames so far; past ExactNoiseSpan only a rounded record
     uint32_t lastTickMs = 0;
     int32_t octaveCount = 0;
     int32_t noiseFrames[kFrames][kTile][kTile];
@@ -178,6 +204,10 @@ private:
     void RepackMapsSse2();
 
     MillisecondClock clock_;
+    // Past ExactNoiseSpan: each octave's time in noise frames, modulo 256.
+    bool octaveClocks_ = false;
+    double octaveTime_[kOctaveSlots] = {};
+    double noiseTotal_ = 0.0;
     std::unique_ptr<float[]> uSteps_;  // u of each column, and on past the last one
     std::unique_ptr<float[]> rowX_;    // scratch of the scalar fill: one row of x and z
     std::unique_ptr<float[]> rowZ_;

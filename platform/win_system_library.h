@@ -39,8 +39,9 @@ HMODULE LoadSystemLibrary(const char* fileName, SystemLibraryRoute route = Syste
 bool SystemHasSearchFlags();
 
 // The multimedia millisecond clock: timeGetTime of the system's winmm.dll.
-// winmm is part of every Windows; the entry refuses to start when
-// SystemClockAvailable() is false. Any other caller that gets that far reads
-// GetTickCount instead, rather than calling through nothing.
+// winmm is part of every Windows; the saver and the test window refuse to start
+// when SystemClockAvailable() is false. Any other caller (the dialogs, the
+// preview's error display) reads GetTickCount instead, rather than calling
+// through nothing.
 bool SystemClockAvailable();
 uint32_t SystemMilliseconds();

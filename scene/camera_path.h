@@ -15,6 +15,11 @@ struct CameraPath {
     int heightPhase;    // ... in the height wave
 };
 
+// The path repeats exactly after this many seconds of scaled time: its four sines
+// have periods 8 pi (distance), 3 pi (height), 10 pi (bearing) and 2 pi (look-at),
+// and each divides 120 pi.
+constexpr double CameraPathPeriod = 120.0 * 3.14159265358979323846;
+
 // Seeds the process-wide generator with `calendarSeconds` and draws the three
 // phases (0..20) from it in the order distance, bearing, height.
 CameraPath DrawCameraPhases(uint32_t calendarSeconds);

@@ -1,5 +1,6 @@
 #include "scene/scene_frame.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "ocean/ocean_surface.h"
@@ -48,6 +49,12 @@ float SceneTimeFactor(bool preview, int32_t speed) {
     return static_cast<float>(speed / 100.0 + 0.5);
 }
 
+float SceneTime(double runningSeconds, float factor) {
+    if (runningSeconds < ExactRunningSpan) return static_cast<float>(runningSeconds) * factor;
+    const double t = runningSeconds * static_cast<double>(factor);
+    return static_cast<float>(t - std::floor(t / CameraPathPeriod) * CameraPathPeriod);
+}
+
 D3DXVECTOR4 MeshLightDirection() {
     const D3DXVECTOR4 direction(0.2f, -1.0f, -1.0f, 0.0f);
     D3DXVECTOR4 normalised;
@@ -68,7 +75,7 @@ void AdvanceScene(SceneCamera& camera, OceanSurface* ocean, SceneNode& root, flo
     UpdateCamera(camera, t, path);
     if (ocean) {
         ocean->UpdateSurface(camera.viewMatrix, camera.projectionMatrix);
-        ocean->offsetZ += 0.15f;  // per frame, not per second
+        ocean->ScrollAlongZ(0.15f);  // per frame, not per second
     }
     root.Update(nullptr);
 }

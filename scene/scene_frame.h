@@ -37,6 +37,14 @@ D3DXMATRIX WideProjection(uint32_t width, uint32_t height);
 // where the camera stands still.
 float SceneTimeFactor(bool preview, int32_t speed);
 
+// The scaled time t of a frame at `runningSeconds` of running: for the first
+// ExactRunningSpan seconds the single-precision product of the two, as always; later
+// the product in double precision less whole camera-path periods, so that t keeps its
+// first minutes' resolution however long the saver runs (as a float, the plain product
+// has steps of 31 ms after three days).
+constexpr double ExactRunningSpan = 3600.0;
+float SceneTime(double runningSeconds, float factor);
+
 // The preview's small window gets the coarsest sea.
 inline int32_t RestoreWaterQuality(bool preview, int32_t setting) { return preview ? 1 : setting; }
 

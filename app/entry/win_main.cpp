@@ -19,11 +19,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     if (mode == FullScreen || mode == TestWindow || mode == Preview) PrefetchScenePictures();
     CDerudScreensaver saver;
     InitCommonControls();
-    // winmm belongs to every Windows; a system without it cannot time the sea.
-    if (!SystemClockAvailable()) {
-        saver.ShowResultMessage(ResultGenericFailure);
-        return 0;
-    }
     const ResultCode r = saver.Prepare(instance);
     if (FAILED(r)) {
         saver.ShowResultMessage(r);

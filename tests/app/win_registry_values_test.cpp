@@ -77,7 +77,7 @@ TEST_F(RegistryValuesTest, SizesAndTypesInBothStores) {
         {"REG_SZ \"12\" with its terminator", REG_SZ, std::string("12\0", 3), 0x3231u},
         {"REG_BINARY of 2 bytes", REG_BINARY, "\x05\x01", 0x0105u},
         {"REG_BINARY of 1 byte", REG_BINARY, "\x07", 7},
-        {"REG_BINARY of no bytes", REG_BINARY, "", 0},
+        {"REG_BINARY of no bytes holds nothing", REG_BINARY, "", kept},
         {"REG_BINARY of 5 bytes does not fit", REG_BINARY, std::string("\x07\0\0\0\0", 5), kept},
         {"REG_QWORD does not fit", REG_QWORD, std::string("\x2A\0\0\0\0\0\0\0", 8), kept},
     };
@@ -118,7 +118,9 @@ TEST_F(RegistryValuesTest, SizesAndTypesInBothStores) {
         {"a REG_DWORD 0", REG_DWORD, Repeat(4, '\0'), true},
         {"no bytes", REG_BINARY, "", true},
         {"this adapter's and 4 zero bytes", REG_BINARY, ours + Repeat(4, '\0'), true},
-        {"this adapter's and one more byte", REG_BINARY, ours + "\x01", false},
+        // Longer than a GUID: it cannot be read as one and counts as none.
+        {"this adapter's and one more byte", REG_BINARY, ours + "\x01", true},
+        {"another adapter's and one more byte", REG_BINARY, Repeat(16, '\xBB') + "\x01", true},
     };
     for (const auto& c : identifiers) {
         if (c.bytes == "absent") {

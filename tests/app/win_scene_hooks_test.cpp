@@ -105,14 +105,14 @@ TEST_F(SceneHooksTest, PreviewBuildsTheCoarsestSeaAndFreezesTheCameraButNotTheWa
     ASSERT_TRUE(scene.ocean);
     EXPECT_EQ(scene.ocean->columns, 32);
 
-    app->runningTime = 1.0f;
+    app->runningSeconds = 1.0;
     app->DrawFrame();
     const D3DXMATRIX view = scene.camera.viewMatrix;
     const auto* water = static_cast<fakes::MemoryVertexBuffer8*>(scene.ocean->vertexBuffer.buffer());
     const std::vector<BYTE> first = water->bytes;
     const DWORD start = timeGetTime();
     while (timeGetTime() - start < 60) Sleep(10);
-    app->runningTime = 7.0f;
+    app->runningSeconds = 7.0;
     app->DrawFrame();
     EXPECT_EQ(scene.camera.viewMatrix, view);
     EXPECT_NE(water->bytes, first);
@@ -122,7 +122,7 @@ TEST_F(SceneHooksTest, SpeedPacesTheCamera) {
     app->runMode = TestWindow;
     app->settings.Entry(SpeedSetting).number = 50;  // factor 1
     AcquireUnit(0, 1);
-    app->runningTime = 2.5f;
+    app->runningSeconds = 2.5;
     app->DrawFrame();
     EXPECT_EQ(app->scenes[0].camera.eyePosition, EyePosition(D3DXVECTOR3(0, 20, 0), 2.5f));
     app->settings.Entry(SpeedSetting).number = 150;  // factor 2

@@ -96,7 +96,7 @@ TEST_F(AppTest, SoundDialogOkTakesThePositions) {
 }
 
 TEST_F(AppTest, MutedSoundDialogOpensOnNoneAndSilent) {
-    for (int32_t mute : {1, 2}) {  // any non-zero mute is "None"
+    for (int32_t mute : {1, 2}) {  // any non-zero mute is "None"; only 1 is silent
         app->mute = mute;
         app->volume = 70;
         app->balance = 20;
@@ -105,7 +105,7 @@ TEST_F(AppTest, MutedSoundDialogOpensOnNoneAndSilent) {
             EXPECT_EQ(SendDlgItemMessageA(dialog, IDC_SOUND_LIST, CB_GETCURSEL, 0, 0), 0);
             FakeSoundBuffer* buffer = TheFakeSound().LastBuffer();
             ASSERT_NE(buffer, nullptr);
-            EXPECT_FALSE(buffer->playing) << mute;
+            EXPECT_EQ(buffer->playing, mute != 1) << mute;
             // Choosing the surf starts it at the trackbars' levels.
             Script::SelectEntry(dialog, IDC_SOUND_LIST, 1, CBN_SELENDOK);
         });

@@ -13,8 +13,8 @@
 # whole process's search to the system directory, would hide a bare name; older
 # systems lack that step, and there a bare name finds the marker.
 #
-# Also: without dsound.dll the saver is silent and runs; without winmm.dll it ends
-# start-up with the generic message.
+# Also: without dsound.dll the saver is silent and runs; without winmm.dll /s ends
+# start-up with the generic message, /c and /a run, and /p shows it in its window.
 #
 #   tests/e2e/check_search_order.sh SCR PROBE OUT
 # marker.dll and bare_load.exe are taken from PROBE's folder (same build).
@@ -198,6 +198,34 @@ point_at_dialog "$box"
 xdotool key Return
 wait_exit 15
 check "/s without winmm.dll ends on OK with exit code 0" "$(is "${saver_rc:-none}" 0)"
+stop_saver
+# The dialogs need no clock: /c opens the configuration dialog, /a ends quietly.
+start_saver c-nowinmm /c
+dialog=$(probe wait "Velmaris Screensaver" 20)
+check "/c without winmm.dll opens the configuration dialog" "$([ -n "$dialog" ]; echo $?)"
+[ -n "$dialog" ] && point_at_dialog "$dialog" && xdotool key Escape
+wait_exit 15
+check "/c without winmm.dll ends on Cancel with exit code 0" "$(is "${saver_rc:-none}" 0)"
+stop_saver
+start_saver a-nowinmm /a
+wait_exit 15
+check "/a without winmm.dll ends with exit code 0" "$(is "${saver_rc:-none}" 0)"
+stop_saver
+# The preview shows the message in its own window, as for any other fault: no box.
+owner_log=$OUT/p-nowinmm-owner.out
+timeout -k 2 30 wine "$PROBE" popup 6 </dev/null >"$owner_log" 2>/dev/null &
+popup_pid=$!
+for _ in $(seq 40); do [ -s "$owner_log" ] && break; sleep 0.25; done
+parent=$(tr -d '\r' <"$owner_log" | head -n 1)
+start_saver p-nowinmm /p "$parent"
+child=$(preview_child "$parent")
+check "/p without winmm.dll opens its window inside the given one" "$([ -n "$child" ]; echo $?)"
+sleep 1
+check "/p without winmm.dll shows no message box" "$([ -z "$(probe windows '#32770')" ]; echo $?)" \
+    "$(probe windows '#32770' | tr '\n' '|')"
+wait "$popup_pid" 2>/dev/null
+wait_exit 15
+check "/p without winmm.dll ends with its parent, exit code 0" "$(is "${saver_rc:-none}" 0)"
 stop_saver
 export WINEDLLOVERRIDES=$overrides
 check "none of these runs loaded a library from the folder" "$(is "$(loaded)" "")" "loaded: $(loaded)"

@@ -85,4 +85,21 @@ TEST(FrameRateMeter, MeasuresOnlyAfterMoreThanASecond) {
     EXPECT_FLOAT_EQ(fps, 31.0f / 1.25f);
 }
 
+// After 30 days of uptime a float clock ticks in quarter seconds: the rate of 100 frames
+// a second must still come out as 100.
+TEST(FrameRateMeter, MeasuresRightAfterAMonthOfUptime) {
+    FrameRateMeter meter;
+    float fps = -1.0f;
+    const double start = 30 * 86400.0 + 0.004;
+    EXPECT_TRUE(meter.CountFrame(start, &fps));  // the first frame: meaningless
+    int measured = 0;
+    for (int frame = 1; frame <= 250; ++frame) {
+        if (meter.CountFrame(start + frame * 0.01, &fps)) {
+            ++measured;
+            EXPECT_NEAR(fps, 100.0f, 1.0f) << frame;
+        }
+    }
+    EXPECT_EQ(measured, 2);
+}
+
 }  // namespace

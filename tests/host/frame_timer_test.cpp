@@ -97,4 +97,30 @@ TEST(FrameTimer, MillisecondClockWhenThereIsNoCounter) {
     EXPECT_GT(timer.Run(ReadClock), 2.0e6f);
 }
 
+// A month of uptime and the millisecond clock's wrap after 49.7 days: the running time
+// and the clock keep counting evenly, to the millisecond or the tick.
+TEST(FrameTimer, CountsOnAcrossTheMillisecondWrapAndAMonthOfUptime) {
+    ScriptedClock clock;
+    clock.counter = false;
+    clock.millis = 0xFFFFFFFFu - 1500;  // 1.5 s before the wrap
+    FrameTimerState timer(&clock);
+    timer.Run(Resume);
+    const double start = 4294967.295 - 1.5;
+    for (int step = 1; step <= 30; ++step) {
+        clock.millis += 100;  // wraps at the 16th step
+        EXPECT_NEAR(timer.RunSeconds(ReadRunTime), step * 0.1, 1e-6) << step;
+        EXPECT_NEAR(timer.RunSeconds(ReadDelta), 0.1, 1e-9) << step;
+        EXPECT_NEAR(timer.RunSeconds(ReadClock), start + step * 0.1, 1e-6) << step;
+    }
+
+    ScriptedClock counter;
+    counter.frequency = 10000000;
+    counter.ticks = int64_t{30} * 86400 * counter.frequency;  // up for 30 days
+    FrameTimerState precise(&counter);
+    precise.Run(Resume);
+    counter.ticks += 123;  // 12.3 microseconds
+    EXPECT_NEAR(precise.RunSeconds(ReadRunTime), 123e-7, 1e-12);
+    EXPECT_NEAR(precise.RunSeconds(ReadClock), 30 * 86400.0 + 123e-7, 1e-8);
+}
+
 }  // namespace

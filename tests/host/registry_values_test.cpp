@@ -22,8 +22,8 @@ TEST(StoredNumber, AtMostFourBytesLeastSignificantFirst) {
         // Shorter: the missing high bytes count as zero, whatever the number held.
         {std::string("\x05\x01", 2), true, 0x0105},
         {std::string("\xFE", 1), true, 0xFE},
-        {std::string(), true, 0},
-        // Longer does not fit.
+        // Empty holds nothing; longer does not fit.
+        {std::string(), false, untouched},
         {std::string("\x07\0\0\0\0", 5), false, untouched},
         {std::string(8, '\0'), false, untouched},
     };
@@ -49,12 +49,13 @@ TEST(ScreenValuesApply, OnlyToTheAdapterTheyWereChosenFor) {
         {"the last byte differs", oneOff, false},
         {"all zero", std::string(16, '\0'), true},
         {"no identifier", std::string(), true},
-        // Another length, compared as stored; the shorter side counts as padded with zeros.
+        // Shorter: compared as padded with zeros.
         {"the first half of this adapter's", adapter.substr(0, 8), false},
         {"eight zero bytes", std::string(8, '\0'), true},
+        // Longer does not fit a GUID: it counts as no identifier.
         {"this adapter's and four zero bytes", adapter + std::string(4, '\0'), true},
-        {"this adapter's and one more byte", adapter + "\x01", false},
-        {"twenty zero bytes", std::string(20, '\0'), true},
+        {"this adapter's and one more byte", adapter + "\x01", true},
+        {"another adapter's and one more byte", std::string(16, '\xBB') + "\x01", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ScreenValuesApply(Bytes(c.stored), c.stored.size(), Bytes(adapter)), c.apply) << c.what;

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "tests/doubles/fake_dsound.h"
 #include "tests/host/support/win_host_access.h"
@@ -178,12 +179,14 @@ TEST_F(HostSettingsTest, StoreWritesOneSubkeyPerMonitorWithAnAdapter) {
 
 TEST_F(HostSettingsTest, SoundSettingsAreRepairedOnLoading) {
     const DWORD absent = 0xDEADBEEF;
+    const DWORD empty = 0xE0E0E0E0;  // a value of no bytes
     const struct {
         DWORD volume, balance;
         int32_t expectedVolume, expectedBalance;
     } cases[] = {
         {absent, absent, 101, 50},  // a user without the values: balance keeps the constructor's 50
         {0, 0, 101, 51},
+        {empty, empty, 101, 50},  // holds nothing: balance keeps its 50, as when absent
         {102, 102, 101, 51},
         {0xFFFFFFFF, 0xFFFFFFFB, 101, 51},  // -1 and -5, compared unsigned
         {101, 101, 101, 101},
@@ -193,8 +196,11 @@ TEST_F(HostSettingsTest, SoundSettingsAreRepairedOnLoading) {
     for (const auto& c : cases) {
         RegDeleteValueA(key, "Dozorid Sound");
         RegDeleteValueA(key, "Sound Balance");
-        if (c.volume != absent) PutDword(key, "Dozorid Sound", c.volume);
-        if (c.balance != absent) PutDword(key, "Sound Balance", c.balance);
+        for (const auto& [name, value] : {std::pair<const char*, DWORD>{"Dozorid Sound", c.volume},
+                                          std::pair<const char*, DWORD>{"Sound Balance", c.balance}}) {
+            if (value == empty) RegSetValueExA(key, name, 0, REG_DWORD, nullptr, 0);
+            else if (value != absent) PutDword(key, name, value);
+        }
         TestHost host;
         host.ReadSoundSettings(key);
         EXPECT_EQ(host.volume, c.expectedVolume) << c.volume;

@@ -16,6 +16,7 @@
 #include "platform/crt_random.h"
 #include "ocean/animation.h"
 #include "ocean/win_direct3d_buffers.h"
+#include "scene/scene_frame.h"
 #include "scene/win_device_scene.h"
 #include "scene/win_resources.h"
 #include "tests/support/real_device.h"
@@ -152,6 +153,24 @@ protected:
         scene->hullNode.SetAnimation(CreateSwimOnWater(scene->ocean.get(), 10.0f, 20.0f), 0.0f);
     }
 
+    // The yacht is what changes when it is left out of the same frame: not too small,
+    // not most of the picture, and near the middle.
+    static void ExpectYachtInTheMiddle(const Image& frame, const Image& withoutYacht) {
+        double sumX = 0, sumY = 0;
+        int yachtPixels = 0;
+        for (UINT y = 0; y < kHeight; ++y)
+            for (UINT x = 0; x < kWidth; ++x)
+                if (ColourStep(frame.At(x, y), withoutYacht.At(x, y)) > 8) {
+                    sumX += x;
+                    sumY += y;
+                    ++yachtPixels;
+                }
+        ASSERT_GT(yachtPixels, static_cast<int>(kWidth * kHeight / 200)) << "the yacht is too small or missing";
+        EXPECT_LT(yachtPixels, static_cast<int>(kWidth * kHeight / 2));
+        EXPECT_NEAR(sumX / yachtPixels, kWidth / 2.0, kWidth / 4.0);
+        EXPECT_NEAR(sumY / yachtPixels, kHeight / 2.0, kHeight / 4.0);
+    }
+
     RealDevice real;
     IDirect3DDevice8* device = nullptr;
     D3DFORMAT format = D3DFMT_X8R8G8B8;
@@ -183,20 +202,7 @@ TEST_F(RenderTest, AFrameCoversEveryPixelShowsTheYachtAndReflectsTheSky) {
     // The yacht: what changes when it is left out of the same frame.
     const Image withoutYacht = Draw(kWidth, false);
     SaveBmp(withoutYacht, "no_yacht");
-    double sumX = 0, sumY = 0;
-    int yachtPixels = 0;
-    for (UINT y = 0; y < kHeight; ++y)
-        for (UINT x = 0; x < kWidth; ++x)
-            if (ColourStep(frame.At(x, y), withoutYacht.At(x, y)) > 8) {
-                sumX += x;
-                sumY += y;
-                ++yachtPixels;
-            }
-    ASSERT_GT(yachtPixels, static_cast<int>(kWidth * kHeight / 200)) << "the yacht is too small or missing";
-    EXPECT_LT(yachtPixels, static_cast<int>(kWidth * kHeight / 2));
-    const double cx = sumX / yachtPixels, cy = sumY / yachtPixels;
-    EXPECT_NEAR(cx, kWidth / 2.0, kWidth / 4.0);
-    EXPECT_NEAR(cy, kHeight / 2.0, kHeight / 4.0);
+    ExpectYachtInTheMiddle(frame, withoutYacht);
 
     // The water shows the cube map: paint it red and only the water turns red.
     IDirect3DCubeTexture8* sky = scene->renderer->skyBox->cubeTexture;
@@ -387,6 +393,26 @@ TEST_F(RenderTest, TexturesFromImageResources) {
     EXPECT_EQ(CreateTextureFromResource(IDR_SKY_POSITIVE_X + 2, &texture), S_OK);
     EXPECT_NE(texture, nullptr);
     texture->Release();
+}
+
+// After a month of running: the sea's clocks stand where 30 days at 100 frames a second
+// leave them, the camera at that running time. The picture is a night scene like any
+// of the first minute's, the yacht in the middle of it.
+TEST_F(RenderTest, AfterAMonthTheSceneLooksAsInTheFirstMinute) {
+    Restore(WholeImage, kWidth);
+    const double month = 30 * 86400.0;
+    const float factor = SceneTimeFactor(false, 0);
+    scene->ocean->StartLate(2.0 * month, 0.15 * 100 * month);
+    for (int frame = 0; frame < 10; ++frame) {
+        scene->UpdateScene(SceneTime(month + frame / 100.0, factor));
+        Sleep(10);
+    }
+    const Image frame = Draw(kWidth);
+    SaveBmp(frame, "month");
+    int holes = 0;
+    for (uint32_t p : frame.pixels) holes += (p & 0x00FFFFFF) == (kMarker & 0x00FFFFFF);
+    EXPECT_EQ(holes, 0);
+    ExpectYachtInTheMiddle(frame, Draw(kWidth, false));
 }
 
 TEST_F(RenderTest, ALaterFrameDiffers) {

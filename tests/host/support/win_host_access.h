@@ -33,6 +33,7 @@ public:
     using Saver::renderRect;
     using Saver::targetRect;
     using Saver::runningTime;
+    using Saver::runningSeconds;
     using Saver::frameTime;
     using Saver::framesPerSecond;
     using Saver::deviceText;

@@ -1,0 +1,98 @@
+// The saver's frame loop without a screen, from any running time: the frame timer,
+// the frame-rate meter, the scene clock, the camera, the sea and the yacht of one
+// display unit, on clocks that a caller sets. It lets the longrun tool and the tests
+// look at a saver that has run for a year, in seconds of work.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "graphics/d3dx_math.h"
+#include "host/frame_stats.h"
+#include "host/frame_timer.h"
+#include "ocean/buffer_handles.h"
+#include "ocean/scene_context.h"
+#include "scene/camera_path.h"
+#include "scene/scene_node.h"
+
+class OceanSurface;
+
+struct LongRunOptions {
+    double runningSeconds = 0.0;  // running time of the first frame
+    double clockAtStart = 0.0;    // the system clocks' seconds when the saver started
+    double framesPerSecond = 100.0;
+    int32_t quality = 0;          // the settings' defaults
+    int32_t wind = 0;
+    int32_t speed = 0;
+    bool counterClock = true;     // false: only the millisecond clock, as without a counter
+};
+
+constexpr int LongRunProfilePoints = 64;
+constexpr float LongRunProfileSpacing = 2.5f;  // world units between profile points
+
+// What one frame leaves: the frame timer's running time, the camera, the scroll, the
+// yacht, and the water's height at 64 points along x (z = 0) and 64 along z (x = 0),
+// centred on the yacht.
+struct LongRunFrame {
+    double runningSeconds;
+    float sceneTime;
+    D3DXVECTOR3 eye;
+    D3DXVECTOR3 lookAt;
+    float offsetZ;
+    float yachtHeight;
+    float yachtPitch;  // radians, about x
+    float alongX[LongRunProfilePoints];
+    float alongZ[LongRunProfilePoints];
+};
+
+class LongRun {
+public:
+    // A saver that started when the clocks read `clockAtStart` and now stands one frame
+    // before `runningSeconds`. Its sea is put where that many frames take it
+    // (OceanSurface::StartLate), with the frame timer's smoothed step settled.
+    explicit LongRun(const LongRunOptions& options);
+    ~LongRun();
+    LongRun(const LongRun&) = delete;
+    LongRun& operator=(const LongRun&) = delete;
+
+    // One frame of the loop: the clocks move on by one frame, then RenderFrame's
+    // reads, MeasureFrameRate and the unit's UpdateScene, as the saver makes them.
+    LongRunFrame Step();
+
+    // The last rate the meter measured, and how many times it measured (the first
+    // measurement, at the first frame, counts from a clock time of 0 and means nothing).
+    float measuredFramesPerSecond() const { return measured_; }
+    int measurements() const { return measurements_; }
+
+    const OceanSurface& ocean() const { return *ocean_; }
+
+private:
+    class Clock final : public TimerClock {
+    public:
+        bool counter = true;
+        int64_t ticks = 0;  // at Frequency
+        bool QueryFrequency(int64_t* ticksPerSecond) override;
+        int64_t QueryCounter() override { return ticks; }
+        uint32_t MilliTime() override;
+    };
+    static constexpr int64_t Frequency = 10000000;  // what Windows' counter usually runs at
+
+    void MoveClocks(int64_t frame);
+
+    LongRunOptions options_;
+    Clock clock_;
+    FrameTimerState timer_;
+    FrameRateMeter meter_;
+    int64_t startTicks_ = 0;
+    int64_t firstFrame_ = 0;  // frames since the start at the first Step
+    int64_t frame_ = 0;       // frames since the start so far
+    float factor_;
+    float measured_ = 0.0f;
+    int measurements_ = 0;
+    MemoryBufferFactory buffers_;
+    std::unique_ptr<OceanSurface> ocean_;
+    SceneNode root_;
+    SceneNode yacht_;  // the node that rides the waves
+    SceneCamera camera_;
+    CameraPath phases_{0, 0, 0};
+};
