@@ -9,14 +9,42 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 JOBS=${JOBS:-$(nproc)}
 
+# configure_folder SOURCE DIR [cmake args...]: configures DIR when it is new or when
+# what it was configured with changed: the arguments, the compilers CC and CXX name, or
+# the content of the toolchain file. CMake itself keeps a cached option, compiler or
+# toolchain setting over a changed command line, so such a folder is configured afresh.
+configure_folder() {
+  local source=$1 dir=$2; shift 2
+  require cmake ninja sha256sum
+  local wanted stamp=$dir/configured-with
+  wanted=$(configuration_of "$@") || return 1
+  [ -f "$dir/CMakeCache.txt" ] && [ "$(cat "$stamp" 2>/dev/null)" = "$wanted" ] && return 0
+  mkdir -p "$dir"
+  rm -f "$stamp"
+  cmake --fresh -S "$source" -B "$dir" -G Ninja "$@" >"$dir.configure.log" 2>&1 || {
+    cat "$dir.configure.log"; return 1; }
+  printf '%s\n' "$wanted" >"$stamp"
+}
+
+# configuration_of [cmake args...]: what a build folder's configuration depends on.
+configuration_of() {
+  local arg file
+  printf 'CC=%s\nCXX=%s\n' "${CC:-}" "${CXX:-}"
+  for arg in "$@"; do
+    printf 'arg %s\n' "$arg"
+    case $arg in
+      -DCMAKE_TOOLCHAIN_FILE=* | -DCMAKE_TOOLCHAIN_FILE:*=*)
+        file=${arg#*=}
+        [ -f "$file" ] || { echo "no toolchain file $file" >&2; return 1; }
+        printf 'toolchain %s\n' "$(sha256sum <"$file")" ;;
+    esac
+  done
+}
+
 # configure_and_build DIR [cmake args...]
 configure_and_build() {
   local dir=$1; shift
-  require cmake ninja
-  if [ ! -f "$dir/CMakeCache.txt" ]; then
-    cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >"$dir.configure.log" 2>&1 || {
-      cat "$dir.configure.log"; return 1; }
-  fi
+  configure_folder "$ROOT" "$dir" "$@" || return 1
   cmake --build "$dir" -j "$JOBS"
 }
 
