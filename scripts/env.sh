@@ -59,20 +59,30 @@ build_win32() { require i686-w64-mingw32-g++-posix; configure_and_build "$BUILD/
 build_win64() { require x86_64-w64-mingw32-g++-posix; configure_and_build "$BUILD/win64" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-x86_64-mingw.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
 build_fuzz() { require clang clang++; CC=clang CXX=clang++ configure_and_build "$BUILD/fuzz" -DVELMARIS_FUZZ=ON -DVELMARIS_SANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
 
-# Starts Xvfb on the first free display from 90 up and exports DISPLAY.
+# Starts Xvfb on the first free display from 90 up and exports DISPLAY. A number that
+# another server takes between the look and the start ends our Xvfb: then the next one.
 XVFB_PID=""
 start_display() {
   require Xvfb xdpyinfo
-  local n=90
-  while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
-  Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  XVFB_PID=$!
-  export DISPLAY=:$n
-  for _ in $(seq 50); do
-    xdpyinfo >/dev/null 2>&1 && return 0
-    sleep 0.1
+  local n=90 deadline
+  while [ $n -lt 200 ]; do
+    if [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; then n=$((n + 1)); continue; fi
+    Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    deadline=$((SECONDS + 60))
+    while kill -0 "$XVFB_PID" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
+      if DISPLAY=:$n xdpyinfo >/dev/null 2>&1; then export DISPLAY=:$n; return 0; fi
+      sleep 0.1
+    done
+    if kill -0 "$XVFB_PID" 2>/dev/null; then
+      kill "$XVFB_PID"; XVFB_PID=""
+      echo "Xvfb did not start on :$n within 60 s" >&2
+      return 1
+    fi
+    XVFB_PID=""
+    n=$((n + 1))
   done
-  echo "Xvfb did not start on :$n" >&2
+  echo "no free X display from :90 to :199" >&2
   return 1
 }
 

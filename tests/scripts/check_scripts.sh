@@ -67,5 +67,24 @@ said=$(passed=0 failed=0; source scripts/tally.sh; count lost "$work/lost.test.l
 [ "$(tail -n 1 <<<"$said")" = "0 1" ] && grep -q '^FAIL lost: no test summary' <<<"$said"
 check "count: a missing ctest log fails with a line naming it" $? "got: $said"
 
+# The end-to-end checks without a display: they must start their own on a free number,
+# not one where another X server runs (here a small one of ours, when :18 is free).
+occupied=18
+if [ ! -e /tmp/.X$occupied-lock ] && [ ! -e /tmp/.X11-unix/X$occupied ]; then
+  Xvfb :$occupied -screen 0 320x240x24 -nolisten tcp >/dev/null 2>&1 &
+  others+=($!)
+  deadline=$((SECONDS + 60))
+  until DISPLAY=:$occupied xdpyinfo >/dev/null 2>&1 || [ $SECONDS -ge $deadline ]; do sleep 0.1; done
+fi
+env -u DISPLAY E2E_ARCHES=win32 E2E_PARTS=none tests/e2e/run.sh "$BUILD" >"$work/e2e.out" 2>&1
+rc=$?
+read -r number size < <(sed -n 's/^e2e: display :\([0-9]*\) (\(.*\))$/\1 \2/p' "$work/e2e.out")
+deadline=$((SECONDS + 30))
+while [ -n "${number:-}" ] && [ -e /tmp/.X11-unix/X$number ] && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+[ "$rc" -eq 0 ] && [ -n "${number:-}" ] && [ "$number" != "$occupied" ] && [ "$size" = 1024x768 ] &&
+  [ ! -e /tmp/.X11-unix/X$number ]
+check "e2e checks without a display: a free display of their own, 1024x768, stopped at the end" $? \
+  "exit $rc, used :${number:-none} ${size:-}: $(tail -n 1 "$work/e2e.out")"
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
