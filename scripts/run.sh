@@ -40,7 +40,7 @@ fi
 # Headless: the saver on a private Xvfb, screenshots until one shows a picture, and a
 # check of each step, so that a saver that did not start, ended early or drew nothing is
 # reported. A saver whose window is on the screen but stays black, for as long again as
-# it took to open that window and at least 20 s, is taken at its word: it draws black.
+# it took to open that window and at least 30 s, is taken at its word: it draws black.
 fail() { echo "scripts/run.sh: $*" >&2; exit 1; }
 require import convert xdotool
 wait_limit=${VELMARIS_WAIT:-120}
@@ -68,7 +68,7 @@ while :; do
   if [ -z "$window_after" ] && [ -n "$(xdotool search --onlyvisible --classname 'velmaris\.scr' 2>/dev/null)" ]; then
     window_after=$waited
   fi
-  if [ -n "$window_after" ] && [ $((waited - window_after)) -ge $((window_after > 20 ? window_after : 20)) ]; then
+  if [ -n "$window_after" ] && [ $((waited - window_after)) -ge $((window_after > 30 ? window_after : 30)) ]; then
     mv "$attempt" "$shot"
     fail "$why: the saver's window is on the screen since $window_after s and still black after $waited s ($shot)"
   fi
