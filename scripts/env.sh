@@ -98,8 +98,17 @@ start_wine() {
   mkdir -p "$WINEPREFIX"
   wineserver -p </dev/null >/dev/null 2>&1
   wine wineboot </dev/null >"$BUILD/wineboot.log" 2>&1 || true
+  caption_font_into_prefix
   wineserver -w </dev/null >/dev/null 2>&1 &
   sleep 0.5
+}
+
+# Debian 12's Wine does not load the fonts of fonts-wine from the folder they are
+# installed in: without Marlett the caption buttons of its windows read "0 1 r". A copy
+# in the prefix's own font folder is loaded.
+caption_font_into_prefix() {
+  local font=/usr/share/wine/fonts/marlett.ttf fonts=$WINEPREFIX/drive_c/windows/Fonts
+  if [ -f "$font" ] && [ -d "$fonts" ] && [ ! -f "$fonts/marlett.ttf" ]; then cp "$font" "$fonts/"; fi
 }
 
 # ctest runs each Windows test program (not the saver itself) in a Wine desktop of its

@@ -27,6 +27,7 @@ if [ ! -d "$WINEPREFIX" ] || ! pgrep -u "$(id -u)" wineserver >/dev/null; then
     wineserver -p </dev/null >/dev/null 2>&1
     timeout 120 wine wineboot </dev/null >/dev/null 2>&1
 fi
+caption_font_into_prefix
 key='HKCU\Software\Orrintal Software\Screensavers\Velmaris'
 saved=$(mktemp /tmp/velmaris-e2e-key.XXXXXX)
 timeout 30 wine reg export "$key" "Z:$saved" /y </dev/null >/dev/null 2>&1 || rm -f "$saved"
