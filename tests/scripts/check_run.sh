@@ -60,6 +60,7 @@ run_headless() {
   env -u DISPLAY VELMARIS_WAIT=$wait_limit bash scripts/run.sh "$@" >"$work/$name.out" 2>&1
   rc=$?
   took=$((SECONDS - began))
+  echo "     run.sh $name: exit $rc after $took s: $(tail -n 1 "$work/$name.out")"
 }
 expect_failure() {  # expect_failure NAME TEXT: run.sh failed and said TEXT
   [ "$rc" -ne 0 ] && grep -q -- "$2" "$work/$1.out"
