@@ -30,6 +30,7 @@ export WINEDLLOVERRIDES=$base_overrides
 out=${E2E_OUT:-$(mktemp -d /tmp/velmaris-e2e.XXXXXX)}
 mkdir -p "$out"
 source "$root/scripts/require.sh"
+source "$here/wait.sh"
 require wine wineserver Xvfb xdpyinfo xdotool import convert i686-w64-mingw32-gcc
 convert_tool=/usr/bin/convert
 [ -x "$convert_tool" ] || convert_tool=convert
@@ -78,15 +79,6 @@ start_saver() {
     local log=$1; shift
     wine "$scr" "$@" </dev/null >"$out/$log.out" 2>"$out/$log.err" &
     saver_pid=$!
-}
-# wait_until SECONDS COMMAND...: 0 as soon as COMMAND succeeds (tried every quarter
-# second), 1 when it still fails after SECONDS: a loaded machine is slow, not wrong.
-wait_until() {
-    local deadline=$((SECONDS + $1)); shift
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.25
-    done
 }
 # wait_for_window [SECONDS]: the first saver window line, or nothing.
 wait_for_window() {

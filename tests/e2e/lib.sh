@@ -5,6 +5,7 @@
 # saver_pid and stopped by stop_saver (and at exit), so nothing is left running.
 
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/require.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 require wine xdotool import convert pgrep iconv i686-w64-mingw32-gcc
 
 KEY='HKCU\Software\Orrintal Software\Screensavers\Velmaris'
@@ -38,17 +39,6 @@ reg_dword() {  # reg_dword NAME: the stored REG_DWORD as an unsigned decimal, or
 reg_set_dword() { timeout -k 2 30 wine reg add "$KEY" /v "$1" /t REG_DWORD /d "$2" /f </dev/null >/dev/null 2>&1; }
 reg_set_sz() { timeout -k 2 30 wine reg add "$KEY" /v "$1" /t REG_SZ /d "$2" /f </dev/null >/dev/null 2>&1; }
 reg_clear() { timeout -k 2 30 wine reg delete "$KEY" /f </dev/null >/dev/null 2>&1; true; }
-
-# wait_until SECONDS COMMAND...: 0 as soon as COMMAND succeeds (tried every quarter
-# second), 1 when it still fails after SECONDS. A wait ends when its condition holds,
-# so its deadline can be generous: a loaded machine is slow, not wrong.
-wait_until() {
-    local deadline=$((SECONDS + $1)); shift
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.25
-    done
-}
 
 saver_pid=
 saver_rc=

@@ -8,12 +8,7 @@ cd "$(dirname "$0")/../.."
 source scripts/env.sh
 require cmake ctest ninja Xvfb xdpyinfo
 
-passed=0
-failed=0
-check() {  # check NAME STATUS [DETAIL]: STATUS 0 passes
-  if [ "$2" -eq 0 ]; then passed=$((passed + 1)); echo "ok   $1"
-  else failed=$((failed + 1)); echo "FAIL $1${3:+ ($3)}"; fi
-}
+source tests/scripts/checks.sh
 
 work=$(mktemp -d /tmp/velmaris-scripts-check.XXXXXX)
 others=()
