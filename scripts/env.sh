@@ -10,14 +10,42 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 JOBS=${JOBS:-$(nproc)}
 
+# configure_folder SOURCE DIR [cmake args...]: configures DIR when it is new or when
+# what it was configured with changed: the arguments, the compilers CC and CXX name, or
+# the content of the toolchain file. CMake itself keeps a cached option, compiler or
+# toolchain setting over a changed command line, so such a folder is configured afresh.
+configure_folder() {
+  local source=$1 dir=$2; shift 2
+  require cmake ninja sha256sum
+  local wanted stamp=$dir/configured-with
+  wanted=$(configuration_of "$@") || return 1
+  [ -f "$dir/CMakeCache.txt" ] && [ "$(cat "$stamp" 2>/dev/null)" = "$wanted" ] && return 0
+  mkdir -p "$dir"
+  rm -f "$stamp"
+  cmake --fresh -S "$source" -B "$dir" -G Ninja "$@" >"$dir.configure.log" 2>&1 || {
+    cat "$dir.configure.log"; return 1; }
+  printf '%s\n' "$wanted" >"$stamp"
+}
+
+# configuration_of [cmake args...]: what a build folder's configuration depends on.
+configuration_of() {
+  local arg file
+  printf 'CC=%s\nCXX=%s\n' "${CC:-}" "${CXX:-}"
+  for arg in "$@"; do
+    printf 'arg %s\n' "$arg"
+    case $arg in
+      -DCMAKE_TOOLCHAIN_FILE=* | -DCMAKE_TOOLCHAIN_FILE:*=*)
+        file=${arg#*=}
+        [ -f "$file" ] || { echo "no toolchain file $file" >&2; return 1; }
+        printf 'toolchain %s\n' "$(sha256sum <"$file")" ;;
+    esac
+  done
+}
+
 # configure_and_build DIR [cmake args...]
 configure_and_build() {
   local dir=$1; shift
-  require cmake ninja
-  if [ ! -f "$dir/CMakeCache.txt" ]; then
-    cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >"$dir.configure.log" 2>&1 || {
-      cat "$dir.configure.log"; return 1; }
-  fi
+  configure_folder "$ROOT" "$dir" "$@" || return 1
   cmake --build "$dir" -j "$JOBS"
 }
 
@@ -32,20 +60,30 @@ build_win32() { require i686-w64-mingw32-g++-posix; configure_and_build "$BUILD/
 build_win64() { require x86_64-w64-mingw32-g++-posix; configure_and_build "$BUILD/win64" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-x86_64-mingw.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
 build_fuzz() { require clang clang++; CC=clang CXX=clang++ configure_and_build "$BUILD/fuzz" -DVELMARIS_FUZZ=ON -DVELMARIS_SANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
 
-# Starts Xvfb on the first free display from 90 up and exports DISPLAY.
+# Starts Xvfb on the first free display from 90 up and exports DISPLAY. A number that
+# another server takes between the look and the start ends our Xvfb: then the next one.
 XVFB_PID=""
 start_display() {
   require Xvfb xdpyinfo
-  local n=90
-  while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
-  Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  XVFB_PID=$!
-  export DISPLAY=:$n
-  for _ in $(seq 50); do
-    xdpyinfo >/dev/null 2>&1 && return 0
-    sleep 0.1
+  local n=90 deadline
+  while [ $n -lt 200 ]; do
+    if [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; then n=$((n + 1)); continue; fi
+    Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    deadline=$((SECONDS + 60))
+    while kill -0 "$XVFB_PID" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
+      if DISPLAY=:$n xdpyinfo >/dev/null 2>&1; then export DISPLAY=:$n; return 0; fi
+      sleep 0.1
+    done
+    if kill -0 "$XVFB_PID" 2>/dev/null; then
+      kill "$XVFB_PID"; XVFB_PID=""
+      echo "Xvfb did not start on :$n within 60 s" >&2
+      return 1
+    fi
+    XVFB_PID=""
+    n=$((n + 1))
   done
-  echo "Xvfb did not start on :$n" >&2
+  echo "no free X display from :90 to :199" >&2
   return 1
 }
 
@@ -61,8 +99,17 @@ start_wine() {
   mkdir -p "$WINEPREFIX"
   wineserver -p </dev/null >/dev/null 2>&1
   wine wineboot </dev/null >"$BUILD/wineboot.log" 2>&1 || true
+  caption_font_into_prefix
   wineserver -w </dev/null >/dev/null 2>&1 &
   sleep 0.5
+}
+
+# Debian 12's Wine does not load the fonts of fonts-wine from the folder they are
+# installed in: without Marlett the caption buttons of its windows read "0 1 r". A copy
+# in the prefix's own font folder is loaded.
+caption_font_into_prefix() {
+  local font=/usr/share/wine/fonts/marlett.ttf fonts=$WINEPREFIX/drive_c/windows/Fonts
+  if [ -f "$font" ] && [ -d "$fonts" ] && [ ! -f "$fonts/marlett.ttf" ]; then cp "$font" "$fonts/"; fi
 }
 
 # ctest runs each Windows test program (not the saver itself) in a Wine desktop of its

@@ -12,7 +12,7 @@ declare -A VELMARIS_PACKAGE_OF=(
   [i686-w64-mingw32-objdump]=binutils-mingw-w64-i686 [x86_64-w64-mingw32-objdump]=binutils-mingw-w64-x86-64
   [wine]=wine [wineserver]=wine
   [Xvfb]=xvfb [xdpyinfo]=x11-utils [xdotool]=xdotool
-  [import]=imagemagick [convert]=imagemagick [identify]=imagemagick
+  [import]=imagemagick [convert]=imagemagick [identify]=imagemagick [compare]=imagemagick
   [pgrep]=procps [ps]=procps
   [valgrind]=valgrind [perf]=linux-perf [objdump]=binutils [python3]=python3 [git]=git [iconv]=libc-bin
   [makensis]=nsis [zip]=zip [sha256sum]=coreutils [od]=coreutils

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the saver.
 #   scripts/run.sh            with a display: the test window (/t) on it;
-#                             without one: runs the saver on a private Xvfb for a few
-#                             seconds, saves a screenshot to build/screenshot.png and
-#                             prints its path; when the saver did not start, ended
-#                             early or drew nothing, it says so and exits non-zero
+#                             without one: runs the saver on a private Xvfb until its
+#                             picture is on the screen, saves that screenshot to
+#                             build/screenshot.png and prints its path; when the saver
+#                             did not start, ended early or drew nothing, it says so
+#                             and exits non-zero
 #   scripts/run.sh /s|/c|...  passes the switch through
-# VELMARIS_ARCH=win64 runs the 64-bit build; VELMARIS_SECONDS sets the headless run time.
+# VELMARIS_ARCH=win64 runs the 64-bit build; VELMARIS_WAIT (seconds, default 120) is how
+# long a headless run waits for the picture: the first start in a new Wine prefix on a
+# busy machine takes a minute.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 source scripts/env.sh
@@ -34,25 +37,49 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   exit $code
 fi
 
-# Headless: the saver on a private Xvfb, one screenshot, and a check of each step,
-# so that a saver that did not start, ended early or drew nothing is reported.
+# Headless: the saver on a private Xvfb, screenshots until one shows a picture, and a
+# check of each step, so that a saver that did not start, ended early or drew nothing is
+# reported. A saver whose window is on the screen but stays black, for as long again as
+# it took to open that window and at least 30 s, is taken at its word: it draws black.
 fail() { echo "scripts/run.sh: $*" >&2; exit 1; }
-require import convert
+require import convert xdotool
+wait_limit=${VELMARIS_WAIT:-120}
+[[ $wait_limit =~ ^[0-9]+$ ]] || fail "VELMARIS_WAIT must be a number of seconds, not '$wait_limit'"
 start_display || fail "no private X display could be started"
 start_wine
 trap 'stop_wine; stop_display' EXIT
+started=$SECONDS
 wine "$scr" "$@" </dev/null >"$BUILD/run.log" 2>&1 &
 saver=$!
-sleep "${VELMARIS_SECONDS:-8}"
-if ! kill -0 "$saver" 2>/dev/null; then
-  wait "$saver"
-  fail "the saver ended before the screenshot (exit code $?; its output is in $BUILD/run.log)"
-fi
 shot="$BUILD/screenshot.png"
+attempt="$BUILD/screenshot-attempt.png"
 rm -f "$shot"
-take_screenshot "$shot" || fail "the screenshot of display $DISPLAY could not be taken"
+window_after=""
+why="no screenshot was taken"
+while :; do
+  if ! kill -0 "$saver" 2>/dev/null; then
+    wait "$saver"
+    fail "the saver ended before the screenshot (exit code $?; its output is in $BUILD/run.log)"
+  fi
+  rm -f "$attempt"
+  take_screenshot "$attempt" || fail "the screenshot of display $DISPLAY could not be taken"
+  why=$(check_picture "$attempt") && break
+  waited=$((SECONDS - started))
+  if [ -z "$window_after" ] && [ -n "$(xdotool search --onlyvisible --classname 'velmaris\.scr' 2>/dev/null)" ]; then
+    window_after=$waited
+  fi
+  if [ -n "$window_after" ] && [ $((waited - window_after)) -ge $((window_after > 30 ? window_after : 30)) ]; then
+    mv "$attempt" "$shot"
+    fail "$why: the saver's window is on the screen since $window_after s and still black after $waited s ($shot)"
+  fi
+  if [ "$waited" -ge "$wait_limit" ]; then
+    mv "$attempt" "$shot"
+    fail "$why after $waited s (VELMARIS_WAIT=$wait_limit; $shot; the saver's output is in $BUILD/run.log)"
+  fi
+  sleep 0.5
+done
+mv "$attempt" "$shot"
 kill "$saver" 2>/dev/null
 wineserver -k </dev/null >/dev/null 2>&1
 wait "$saver" 2>/dev/null
-why=$(check_picture "$shot") || fail "$why ($shot)"
 echo "$shot"

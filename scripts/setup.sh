@@ -5,10 +5,12 @@ set -euo pipefail
 
 # Every command any script, test or benchmark calls comes from a package named here
 # (scripts/require.sh maps each command to its package); recommends are never relied on.
+# fonts-wine brings Marlett, the font of Wine's caption buttons: without it pictures of
+# a window show them as "0 1 r".
 need=(
   cmake ninja-build make pkg-config gcc g++ procps
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
-  wine wine64 wine32:i386
+  wine wine64 wine32:i386 fonts-wine
   libgl1-mesa-dri libgl1-mesa-dri:i386 libgl1:i386 libglx-mesa0:i386
   xvfb x11-utils xdotool imagemagick
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils libxrandr2:i386

@@ -2,7 +2,7 @@
 # Sets up, builds every configuration and runs every test: the platform-free core
 # natively under AddressSanitizer and UBSan (built with g++ and with clang++), both
 # Windows builds under Wine on a private Xvfb display, the fuzzers for a short while,
-# the end-to-end checks and the check of scripts/run.sh.
+# the end-to-end checks and the checks of the scripts themselves.
 # Ends with one summary line: "tests: N passed, M failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -25,32 +25,18 @@ build_fuzz || exit 1
 
 passed=0
 failed=0
-count() {  # count LOG: adds ctest's figures from its summary line
-  local line
-  if grep -q 'No tests were found' "$1"; then return; fi
-  line=$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -1)
-  if [ -z "$line" ]; then
-    echo "no test summary in $1"; failed=$((failed + 1)); return
-  fi
-  local f total
-  f=$(echo "$line" | sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/')
-  total=$(echo "$line" | sed -E 's/.* failed out of ([0-9]+).*/\1/')
-  passed=$((passed + total - f))
-  failed=$((failed + f))
-}
+source scripts/tally.sh
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 for native in native native-clang; do
   stage "$native tests"
-  ctest --test-dir "$BUILD/$native" --output-on-failure -j "$JOBS" 2>&1 | tee "$BUILD/$native.test.log"
-  count "$BUILD/$native.test.log"
+  run_ctest "$native" "$BUILD/$native" -j "$JOBS"
 done
 
 stage "fuzzers (short runs)"
-ctest --test-dir "$BUILD/fuzz" --output-on-failure -j "$JOBS" 2>&1 | tee "$BUILD/fuzz.test.log"
-count "$BUILD/fuzz.test.log"
+run_ctest fuzz "$BUILD/fuzz" -j "$JOBS"
 
 start_display || exit 1
 start_wine
@@ -59,19 +45,8 @@ trap 'stop_wine; stop_display' EXIT
 
 for arch in win32 win64; do
   stage "$arch tests under Wine"
-  ctest --test-dir "$BUILD/$arch" --output-on-failure -j 4 </dev/null 2>&1 | tee "$BUILD/$arch.test.log"
-  count "$BUILD/$arch.test.log"
+  run_ctest "$arch" "$BUILD/$arch" -j 4
 done
-
-# count_summary LOG: adds a check script's "[e2e: ]N passed, M failed" line
-count_summary() {
-  local line
-  line=$(grep -E '^(e2e: )?[0-9]+ passed, [0-9]+ failed' "$1" | tail -1)
-  if [ -z "$line" ]; then echo "no summary in $1"; failed=$((failed + 1)); return; fi
-  line=${line#e2e: }
-  passed=$((passed + ${line%% passed*}))
-  failed=$((failed + $(echo "$line" | sed -E 's/.* ([0-9]+) failed.*/\1/')))
-}
 
 stage "package"
 bash scripts/package.sh </dev/null 2>&1 | tee "$BUILD/package.log" || { echo "FAIL scripts/package.sh"; failed=$((failed + 1)); }
@@ -79,6 +54,10 @@ bash scripts/package.sh </dev/null 2>&1 | tee "$BUILD/package.log" || { echo "FA
 stage "end to end"
 tests/e2e/run.sh "$BUILD" </dev/null 2>&1 | tee "$BUILD/e2e.test.log"
 count_summary "$BUILD/e2e.test.log"
+
+stage "build and test scripts"
+tests/scripts/check_scripts.sh </dev/null 2>&1 | tee "$BUILD/scripts.test.log"
+count_summary "$BUILD/scripts.test.log"
 
 # Last: it starts and ends Wine servers and displays of its own.
 stage "scripts/run.sh"

@@ -14,13 +14,9 @@ message_2101=$(result_message 2101)
 run_test_window() {  # run_test_window LOG
     window=; frames=0
     WINEDEBUG=-all,trace+d3d8 start_saver "$1" /t
-    for _ in $(seq 60); do
-        window=$(probe windows D3DSaverWndClass | head -n 1 | cut -f1)
-        [ -n "$window" ] && break
-        sleep 0.25
-    done
+    wait_until 60 window_or_end
     # Until it has drawn a while; a loaded machine may take seconds to create the device.
-    for _ in $(seq 120); do [ "$(presents "$OUT/$1.err")" -gt 10 ] && break; alive || break; sleep 0.25; done
+    wait_until 60 drawn_or_end "$OUT/$1.err"
     frames=$(presents "$OUT/$1.err")
     alive && probe close "$window" >/dev/null
     wait_exit 20 || stop_saver
@@ -52,8 +48,8 @@ export WINEDLLOVERRIDES=$BASE_OVERRIDES
 reg_clear
 reg_set_dword Mute 0
 WINEDEBUG=-all,trace+d3d8,trace+dsound start_saver t-nosound /t
-for _ in $(seq 60); do window=$(probe windows D3DSaverWndClass | head -n 1 | cut -f1); [ -n "$window" ] && break; sleep 0.25; done
-for _ in $(seq 120); do [ "$(presents "$OUT/t-nosound.err")" -gt 10 ] && break; alive || break; sleep 0.25; done
+wait_until 60 window_or_end
+wait_until 60 drawn_or_end "$OUT/t-nosound.err"
 frames=$(presents "$OUT/t-nosound.err")
 probe close "$window" >/dev/null; wait_exit 20 || stop_saver
 check "/t without a sound device draws frames" "$([ "$frames" -gt 10 ]; echo $?)" "$frames presents"
@@ -63,8 +59,8 @@ null_home=$OUT/null-sound-home
 mkdir -p "$null_home"
 echo 'pcm.!default { type null }' >"$null_home/.asoundrc"
 HOME=$null_home WINEDEBUG=-all,trace+d3d8,trace+dsound start_saver t-nullsound /t
-for _ in $(seq 60); do window=$(probe windows D3DSaverWndClass | head -n 1 | cut -f1); [ -n "$window" ] && break; sleep 0.25; done
-for _ in $(seq 120); do [ "$(presents "$OUT/t-nullsound.err")" -gt 10 ] && break; alive || break; sleep 0.25; done
+wait_until 60 window_or_end
+wait_until 60 drawn_or_end "$OUT/t-nullsound.err"
 frames=$(presents "$OUT/t-nullsound.err")
 probe close "$window" >/dev/null; wait_exit 20 || stop_saver
 check "/t with a silent sound device draws frames" "$([ "$frames" -gt 10 ]; echo $?)" "$frames presents"

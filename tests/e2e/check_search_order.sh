@@ -121,13 +121,8 @@ plays_surf() { grep -q 'IDirectSoundBufferImpl_Play (.*,00000001)' "$OUT/$1.err"
 # Waits for the first saver window (sets `window`) and for frames.
 await_frames() {  # await_frames LOG
     window=
-    for _ in $(seq 60); do
-        window=$(probe windows D3DSaverWndClass | head -n 1 | cut -f1)
-        [ -n "$window" ] && break
-        alive || break
-        sleep 0.25
-    done
-    for _ in $(seq 80); do [ "$(presents "$OUT/$1.err")" -gt 10 ] && break; alive || break; sleep 0.25; done
+    wait_until 60 window_or_end
+    wait_until 60 drawn_or_end "$OUT/$1.err"
 }
 
 reg_clear

@@ -28,6 +28,7 @@ PROBE=$BUILD/win32/tests/e2e/e2e_probe.exe
 TOOL=$BUILD/win32/tests/e2e/setup_probe.exe
 SCR='C:\windows\system32\Velmaris.scr'
 source "$here/lib.sh"
+require compare
 
 source "$here/../../scripts/require.sh"
 require zip sha256sum od wine wineserver xdotool import convert iconv
@@ -112,6 +113,18 @@ snapshot() {
 changes() {  # changes A B: what B adds to or removes from snapshot A, one item a line
     local kind
     for kind in files keys values; do diff "$dir/$1.$kind" "$dir/$2.$kind"; done | grep '^[<>]'
+}
+# first_page_drawn: a picture of the setup program's first page in its desktop, drawn
+# and settled (the same as the one before)
+first_page_drawn() {
+    local new=$dir/first-page-new.png
+    import -window root -crop 800x600+0+0 +repage "$new" 2>/dev/null || return 1
+    if [ "$(convert "$new" -format %k info: 2>/dev/null || echo 0)" -gt 50 ] && [ -f "$dir/first-page.png" ] &&
+        compare -metric AE "$new" "$dir/first-page.png" null: 2>/dev/null; then
+        rm -f "$new"; return 0
+    fi
+    mv "$new" "$dir/first-page.png"
+    return 1
 }
 restart_prefix() { timeout -k 2 60 wine wineboot -r </dev/null >/dev/null 2>&1; timeout -k 2 60 wineserver -w; }
 # dialog TITLE: the handle of the visible top-level dialog with this title (NSIS adds
@@ -255,16 +268,12 @@ EOF
     # As the system starts it: a 64-bit program sees the real system folder.
     timeout -k 5 120 "$loader" "$SCR" /s </dev/null >"$dir/saver.out" 2>"$dir/saver.err" &
     saver_pid=$! saver_rc=
-    local line= i
-    for i in $(seq 60); do
-        line=$(probe windows D3DSaverWndClass | head -n 1)
-        [ -n "$line" ] && break
-        alive || break
-        sleep 0.25
-    done
+    local line i
+    wait_until 60 window_or_end
+    line=$(probe windows D3DSaverWndClass | head -n 1)
     read -r screen_w screen_h < <(xdotool getdisplaygeometry)
     check "$arch: the installed saver covers the screen with /s" "$(is "$(echo "$line" | cut -f4)" "0,0,$screen_w,$screen_h")" "${line:-no window}"
-    sleep 0.5
+    wait_until 60 screensaver_running
     xdotool key space
     wait_exit 15
     check "$arch: and ends on a key, exit code 0" "$(is "${saver_rc:-running}" 0)" "exit ${saver_rc:-running}"
@@ -324,14 +333,14 @@ EOF
     check "$arch: after a restart nothing of ours is left at all" "$(is "$left" "")" "$(echo "$left" | head -n 5 | tr '\n' ';')"
 
     # A picture of the first page, framed by a Wine desktop (no window manager here).
+    rm -f "$dir/first-page.png"
     timeout -k 2 60 wine explorer /desktop=setup,800x600 "$setup" </dev/null >/dev/null 2>&1 &
     job=$!
     for i in $(seq 40); do
         xdotool search --name '^setup - Wine desktop$' >/dev/null 2>&1 && break
         sleep 0.25
     done
-    sleep 3
-    import -window root -crop 800x600+0+0 +repage "$dir/first-page.png" 2>/dev/null
+    wait_until 60 first_page_drawn
     timeout -k 2 30 wineserver -k
     wait "$job"
     check "$arch: a picture of the first page" "$( [ "$(convert "$dir/first-page.png" -format %k info: 2>/dev/null || echo 0)" -gt 50 ]; echo $?)"

@@ -16,29 +16,30 @@ read -r screen_w screen_h < <(xdotool getdisplaygeometry)
 # Ends it the way a user would; the outcome in `got`, the exit code in saver_rc.
 outcome() {
     local log=$1; shift
-    local i line kind=running
+    kind=running
     start_saver "$log" "$@"
-    for i in $(seq 60); do
-        if [ -n "$(probe windows '#32770' | awk -F'\t' '$3 == "Velmaris Screensaver"')" ]; then kind=configure; break; fi
-        line=$(probe windows D3DSaverWndClass | head -n 1)
-        if [ -n "$line" ]; then
-            if [ "$(echo "$line" | cut -f4)" = "0,0,$screen_w,$screen_h" ]; then kind=fullscreen; else kind=window; fi
-            break
-        fi
-        if ! alive; then kind=none; break; fi
-        sleep 0.25
-    done
+    wait_until 60 shown_something
     case $kind in
         configure) point_at_dialog "$(probe wait "Velmaris Screensaver" 5)"; xdotool key Escape ;;
-        fullscreen) sleep 0.5; xdotool key space ;;
+        fullscreen) wait_until 60 screensaver_running; xdotool key space ;;
         window) xdotool key space
                 sleep 0.5
                 alive || kind="window that ended on a key"
-                probe close "$(echo "$line" | cut -f1)" >/dev/null ;;
+                probe close "$(echo "$window_line" | cut -f1)" >/dev/null ;;
     esac
     wait_exit 15 || { kind="$kind, did not end"; stop_saver; }
     got=$kind
 }
+shown_something() {  # sets kind to what the saver shows, or fails while it shows nothing
+    if [ -n "$(probe windows '#32770' | awk -F'\t' '$3 == "Velmaris Screensaver"')" ]; then kind=configure; return 0; fi
+    if saver_window_shown; then
+        if [ "$(echo "$window_line" | cut -f4)" = "0,0,$screen_w,$screen_h" ]; then kind=fullscreen; else kind=window; fi
+        return 0
+    fi
+    if ! alive; then kind=none; return 0; fi
+    return 1
+}
+owner_written() { [ -s "$owner_log" ]; }
 
 # The path the saver is started from: with a space and a dash in it, quoted by
 # Wine on the command line, so only a switch after it may count.
@@ -83,7 +84,7 @@ EOF
 owner_log=$OUT/owner.out
 timeout -k 2 30 wine "$PROBE" popup 8 </dev/null >"$owner_log" 2>/dev/null &
 popup_pid=$!
-for _ in $(seq 40); do [ -s "$owner_log" ] && break; sleep 0.25; done
+wait_until 60 owner_written
 owner=$(tr -d '\r' <"$owner_log" | head -n 1)
 start_saver c-owner "/c:$owner"
 dialog=$(probe wait "Velmaris Screensaver" 15)
@@ -100,7 +101,7 @@ wait "$popup_pid" 2>/dev/null
 : >"$owner_log"
 timeout -k 2 30 wine "$PROBE" popup 6 </dev/null >"$owner_log" 2>/dev/null &
 popup_pid=$!
-for _ in $(seq 40); do [ -s "$owner_log" ] && break; sleep 0.25; done
+wait_until 60 owner_written
 parent=$(tr -d '\r' <"$owner_log" | head -n 1)
 start_saver p-joined "/P$parent"
 child=$(preview_child "$parent")
@@ -117,9 +118,9 @@ stop_saver
 # screen-saver flag is set while it runs and cleared when it ends.
 for how in click front; do
     start_saver "s-$how" /s
-    for _ in $(seq 40); do [ -n "$(probe windows D3DSaverWndClass)" ] && break; sleep 0.25; done
+    wait_until 60 saver_window_shown
     # The flag is set once the devices exist, which takes a while on a loaded machine.
-    for _ in $(seq 80); do [ "$(probe screensaver)" = "running 1" ] && break; sleep 0.25; done
+    wait_until 60 screensaver_running
     check "/s ($how) sets the screen-saver flag while it runs" "$(is "$(probe screensaver)" "running 1")"
     if [ $how = click ]; then
         # The night scene: dark on the whole but not black (sky and sea), with bright
@@ -141,8 +142,8 @@ done
 # /s: repeated moves to the same place are not moves.
 xdotool mousemove 300 300
 start_saver s-same /s
-for _ in $(seq 40); do [ -n "$(probe windows D3DSaverWndClass)" ] && break; sleep 0.25; done
-sleep 1
+wait_until 60 saver_window_shown
+wait_until 60 screensaver_running
 for _ in 1 2 3 4 5 6 7 8; do xdotool mousemove 300 300; sleep 0.1; done
 sleep 0.5
 check "/s survives moves to the resting place" "$(alive; echo $?)"
@@ -150,7 +151,7 @@ xdotool key Escape
 wait_exit 15
 stop_saver
 
-sleep 0.5
+wait_until 30 nothing_left
 check "no saver process left" "$(is "$(leftover_processes)" 0)"
 check "no saver window left" "$(is "$(saver_window_count)" 0)"
 summary

@@ -91,17 +91,18 @@ two_windows="0,0,$w,$h $w,0,$((2 * w)),$h "
 full_screen() {
     local name=$1 which=$2 i
     start_saver "$name" /s
-    for i in $(seq 80); do [ "$(probe windows D3DSaverWndClass | wc -l)" -ge 2 ] && break; sleep 0.25; done
+    wait_until 60 two_saver_windows
     windows=$(saver_windows)
-    for i in $(seq 40); do
-        shot "$name"
-        case $which in
-            both) drawn "$name" 0 0 $w $h && drawn "$name" $w 0 $w $h && break ;;
-            left) drawn "$name" 0 0 $w $h && break ;;
-            right) drawn "$name" $w 0 $w $h && break ;;
-        esac
-        sleep 0.5
-    done
+    wait_until 60 halves_drawn "$name" "$which"
+}
+two_saver_windows() { [ "$(probe windows D3DSaverWndClass | wc -l)" -ge 2 ]; }
+halves_drawn() {  # halves_drawn NAME WHICH: a shot NAME with WHICH halves drawn
+    shot "$1"
+    case $2 in
+        both) drawn "$1" 0 0 $w $h && drawn "$1" $w 0 $w $h ;;
+        left) drawn "$1" 0 0 $w $h ;;
+        right) drawn "$1" $w 0 $w $h ;;
+    esac
 }
 # end_by HOW X: ends the saver with a key, a click or six mouse moves with the pointer
 # on the monitor at X; checks it ends cleanly and leaves nothing behind.
@@ -120,7 +121,7 @@ end_by() {
     check "$current: no assertion or crash on the way out" \
         "$(! grep -qE 'Assertion failed|starting debugger|Unhandled exception' "$OUT/$current.err"; echo $?)" \
         "$(grep -m1 -E 'Assertion|debugger|Unhandled' "$OUT/$current.err")"
-    sleep 0.5
+    wait_until 30 nothing_left
     check "$current: no saver process or window left" \
         "$(is "$(leftover_processes) $(saver_window_count)" "0 0")" "$(leftover_processes) processes, $(saver_window_count) windows"
 }
@@ -192,12 +193,13 @@ click_at "$x" "$y"
 settings=$(probe wait "Vedi Impostazioni" 15)
 point_at_dialog "$settings"
 tabs=$(mprobe tabs "$settings" 2000)
+second_tab_selected() { [ "$(mprobe tabs "$settings" 2000)" = "2 tabs, selected 1" ]; }
 check "/c: the display settings have a tab per monitor" "$(is "$tabs" "2 tabs, selected 0")" "$tabs"
 shot settings-1
 # The second tab: to the right of the first, on the tab control's top row.
 IFS=, read -r tl tt tr tb < <(probe children "$settings" | awk -F"\t" '$1 == "SysTabControl32" { print $5; exit }')
 click_at $((tl + 90)) $((tt + 10))
-sleep 0.5
+wait_until 30 second_tab_selected
 check "/c: the second tab is selected by a click" "$(is "$(mprobe tabs "$settings" 2000)" "2 tabs, selected 1")" \
     "$(mprobe tabs "$settings" 2000)"
 read -r x y < <(control_centre "$settings" 2008)
@@ -263,12 +265,13 @@ reg_clear
 # --- /t: one window on the first monitor, drawn, not ended by input.
 current=window
 start_saver window /t
-for _ in $(seq 80); do [ -n "$(probe windows D3DSaverWndClass)" ] && break; sleep 0.25; done
+wait_until 60 saver_window_shown
 line=$(probe windows D3DSaverWndClass)
 IFS=, read -r l t r b < <(echo "$line" | head -n 1 | cut -f4)
 check "/t: one window, on the first monitor" \
     "$([ "$(echo "$line" | grep -c .)" -eq 1 ] && [ "${r:-9999}" -le $w ]; echo $?)" "$(echo "$line" | cut -f4 | tr '\n' ' ')"
-for _ in $(seq 40); do shot window; drawn window $((l + 10)) $((t + 30)) 500 300 && break; sleep 0.5; done
+window_drawn() { shot window; drawn window $((l + 10)) $((t + 30)) 500 300; }
+wait_until 60 window_drawn
 check "/t: its window shows the picture" "$(drawn window $((l + 10)) $((t + 30)) 500 300; echo $?)" \
     "$(levels window $((l + 10)) $((t + 30)) 500 300)"
 xdotool mousemove $((w + 300)) 300 key space click 1
@@ -283,7 +286,8 @@ current=preview
 owner_log=$OUT/preview-owner.out
 timeout -k 2 30 wine "$PROBE" popup 8 </dev/null >"$owner_log" 2>/dev/null &
 popup_pid=$!
-for _ in $(seq 40); do [ -s "$owner_log" ] && break; sleep 0.25; done
+owner_written() { [ -s "$owner_log" ]; }
+wait_until 60 owner_written
 parent=$(tr -d '\r' <"$owner_log" | head -n 1)
 start_saver preview /p "$parent"
 child=$(preview_child "$parent")
@@ -297,7 +301,7 @@ check "/p: ends when its parent goes, exit code 0" "$(is "${saver_rc:-none}" 0)"
 
 left_of_primary
 
-sleep 0.5
+wait_until 30 nothing_left
 check "no saver process or window left at the end" "$(is "$(leftover_processes) $(saver_window_count)" "0 0")"
 echo "screenshots and logs: $OUT"
 summary

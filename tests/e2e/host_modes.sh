@@ -30,6 +30,7 @@ export WINEDLLOVERRIDES=$base_overrides
 out=${E2E_OUT:-$(mktemp -d /tmp/velmaris-e2e.XXXXXX)}
 mkdir -p "$out"
 source "$root/scripts/require.sh"
+source "$here/wait.sh"
 require wine wineserver Xvfb xdpyinfo xdotool import convert i686-w64-mingw32-gcc
 convert_tool=/usr/bin/convert
 [ -x "$convert_tool" ] || convert_tool=convert
@@ -81,28 +82,30 @@ start_saver() {
 }
 # wait_for_window [SECONDS]: the first saver window line, or nothing.
 wait_for_window() {
-    local line
-    for _ in $(seq $((${1:-20} * 4))); do
-        line=$(saver_windows | head -n 1)
-        [ -n "$line" ] && { echo "$line"; return 0; }
-        alive || return 1
-        sleep 0.25
-    done
-    return 1
+    window_line=
+    wait_until "${1:-60}" window_or_end && [ -n "$window_line" ] && echo "$window_line"
 }
+window_or_end() { window_line=$(saver_windows | head -n 1); [ -n "$window_line" ] || ! alive; }
 # wait_for_exit SECONDS: 0 and the exit code in $saver_rc when the saver ended.
 wait_for_exit() {
-    for _ in $(seq $(($1 * 10))); do
-        if ! alive; then wait "$saver_pid"; saver_rc=$?; saver_pid=; return 0; fi
-        sleep 0.1
-    done
-    return 1
+    wait_until "$1" ended || return 1
+    wait "$saver_pid"; saver_rc=$?; saver_pid=
 }
+ended() { ! alive; }
+cursor_hidden() { [ "$(wintool cursor)" = hidden ]; }
+# presents_above LOG N: more than N frames presented in LOG
+presents_above() { [ "$(presents "$1")" -gt "$2" ]; }
+# drawn_or_end LOG: more than 10 frames presented, or the saver ended
+drawn_or_end() { presents_above "$1" 10 || ! alive; }
 stop_saver() { [ -n "${saver_pid:-}" ] && { kill "$saver_pid" 2>/dev/null; wait "$saver_pid" 2>/dev/null; saver_pid=; }; }
 field() { echo "$1" | cut -f"$2"; }
 presents() { grep -c 'd3d8_device_Present' "$1" 2>/dev/null || true; }
 # The white box of the error display: "WxH+X+Y" of the white pixels on screen.
 white_box() { $convert_tool "$out/$1.png" -fuzz 10% -fill black +opaque white -format '%@' info:; }
+# message_box_shown NAME: screenshot NAME shows the error display's box, in `box`
+message_box_shown() { shot "$1"; box=$(white_box "$1"); [[ $box == [0-9][0-9]*x* ]] && [ "${box%%x*}" -ge 100 ]; }
+# message_box_moved NAME BOX: screenshot NAME shows the box elsewhere than at BOX
+message_box_moved() { message_box_shown "$1" && [ "${box#*+}" != "${2#*+}" ]; }
 
 echo "saver: $scr"
 echo "display $DISPLAY (${screen_w}x$screen_h), prefix $WINEPREFIX, output $out"
@@ -116,10 +119,12 @@ check "/t client area is 600x400 at (50,50)" "$([ "$(field "$line" 6)" = 50,50,6
     "$(field "$line" 6)"
 check "/t window is top-level" "$([ "$(field "$line" 2)" = 0 ]; echo $?)"
 # A loaded machine may take seconds to create the device: wait for it to draw.
-for _ in $(seq 120); do [ "$(presents "$out/t.err")" -gt 10 ] && break; alive || break; sleep 0.25; done
+wait_until 60 drawn_or_end "$out/t.err"
 before=$(presents "$out/t.err")
 xdotool key a; xdotool mousemove 20 20; xdotool mousemove 400 300; xdotool click 1
-sleep 2
+# It goes on drawing after the input; a second lets an ending on the input show.
+wait_until 60 presents_above "$out/t.err" "$before"
+sleep 1
 after=$(presents "$out/t.err")
 check "/t device presents frames" "$([ "$after" -gt "$before" ] && [ "$before" -gt 10 ]; echo $?)" \
     "$before then $after presents"
@@ -140,7 +145,7 @@ check "/s window covers the screen" "$([ "$(field "$line" 5)" = "0,0,$screen_w,$
 style=$(field "$line" 7); exstyle=$(field "$line" 8)
 check "/s window is a top-most popup" \
     "$([ $((style & 0x80000000)) -ne 0 ] && [ $((exstyle & 0x8)) -ne 0 ]; echo $?)" "style $style ex $exstyle"
-sleep 1
+wait_until 60 cursor_hidden
 check "/s hides the cursor" "$([ "$(wintool cursor)" = hidden ]; echo $?)"
 shot s-running
 check "/s still runs before any input" "$(alive; echo $?)"
@@ -154,9 +159,10 @@ stop_saver
 # one move of its own at the resting position, which counts like a real one, so
 # the fifth real move may already end it; four never do.
 xdotool mousemove 512 384
-start_saver s-mouse /s
+WINEDEBUG=-all,trace+d3d8 start_saver s-mouse /s
 wait_for_window >/dev/null
-sleep 2
+# Past its start, in its loop: drawing frames.
+wait_until 60 drawn_or_end "$out/s-mouse.err"
 moves=0
 for i in 1 2 3 4 5 6; do
     xdotool mousemove $((100 + 37 * i)) $((100 + 23 * i))
@@ -196,11 +202,10 @@ done
 export WINEDLLOVERRIDES="$base_overrides;d3d8=d"
 start_saver s-nod3d /s
 wait_for_window >/dev/null
-sleep 2
-shot s-nod3d-1
-sleep 1.5
-shot s-nod3d-2
-box1=$(white_box s-nod3d-1); box2=$(white_box s-nod3d-2)
+wait_until 60 message_box_shown s-nod3d-1
+box1=$box
+wait_until 30 message_box_moved s-nod3d-2 "$box1"
+box2=$box
 check "/s without Direct3D shows a 300x150 message box" \
     "$([[ $box1 == 298x148+* || $box1 == 300x150+* ]]; echo $?)" "$box1"
 check "/s without Direct3D: the box drifts" "$([ "${box1#*+}" != "${box2#*+}" ]; echo $?)" "$box1 then $box2"
@@ -213,9 +218,9 @@ stop_saver
 
 start_saver t-nod3d /t
 line=$(wait_for_window)
-sleep 2
+wait_until 60 message_box_shown t-nod3d
 xdotool key space; xdotool click 1
-sleep 1
+sleep 1  # time for an ending on the input to show
 shot t-nod3d
 box=$(white_box t-nod3d)
 IFS='x+' read -r bw bh bx by <<<"$box"

@@ -5,6 +5,7 @@
 # saver_pid and stopped by stop_saver (and at exit), so nothing is left running.
 
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/require.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 require wine xdotool import convert pgrep iconv i686-w64-mingw32-gcc
 
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/settings_key.sh"
@@ -59,13 +60,11 @@ start_saver() {  # start_saver LOG ARGS...: the saver in the background
 }
 alive() { [ -n "$saver_pid" ] && kill -0 "$saver_pid" 2>/dev/null; }
 wait_exit() {  # wait_exit SECONDS: 0 when the saver ended; its exit code in saver_rc
-    local i
-    for i in $(seq $(($1 * 10))); do
-        if ! alive; then wait "$saver_pid" 2>/dev/null; saver_rc=$?; saver_pid=; return 0; fi
-        sleep 0.1
-    done
-    return 1
+    wait_until "$1" ended || return 1
+    wait "$saver_pid" 2>/dev/null; saver_rc=$?; saver_pid=
+    return 0
 }
+ended() { ! alive; }
 stop_saver() {
     if alive; then kill "$saver_pid" 2>/dev/null; wait "$saver_pid" 2>/dev/null; fi
     saver_pid=
@@ -99,29 +98,34 @@ click_at() { xdotool mousemove "$1" "$2" click 1; }
 presents() { grep -c 'd3d8_device_Present' "$1" 2>/dev/null || true; }
 shot() { import -window root "$OUT/$1.png" 2>/dev/null; }
 
-# night_picture NAME: takes screenshot NAME until it shows the night scene, for 10 s at
-# most; sets mean, spread and bright (per cent of white) of its last one and succeeds
+# night_picture NAME: takes screenshot NAME until it shows the night scene, for a minute
+# at most; sets mean, spread and bright (per cent of white) of its last one and succeeds
 # when that is the scene: neither the error display (mean about 5) nor a flat fill.
-night_picture() {
-    local i
-    for i in $(seq 20); do
-        shot "$1"
-        read -r mean spread bright < <(convert "$OUT/$1.png" -colorspace Gray \
-            -format '%[fx:int(100*mean)] %[fx:int(100*standard_deviation)] %[fx:int(100*maxima)]\n' info: 2>/dev/null)
-        [ "${mean:-0}" -ge 10 ] && [ "${bright:-0}" -ge 60 ] && break
-        sleep 0.5
-    done
+night_picture() { wait_until 60 night_shot "$1"; }
+night_shot() {
+    shot "$1"
+    read -r mean spread bright < <(convert "$OUT/$1.png" -colorspace Gray \
+        -format '%[fx:int(100*mean)] %[fx:int(100*standard_deviation)] %[fx:int(100*maxima)]\n' info: 2>/dev/null)
     [ "${mean:-0}" -ge 10 ] && [ "${mean:-100}" -le 50 ] && [ "${spread:-0}" -ge 2 ] && [ "${bright:-0}" -ge 60 ]
 }
 
 # preview_child PARENT: the saver's window inside window PARENT, once it is there
-# (10 s at most), or nothing.
+# (a minute at most), or nothing.
 preview_child() {
-    local i child=
-    for i in $(seq 40); do
-        child=$(probe children "$1" | awk -F'\t' '$1 == "D3DSaverWndClass"')
-        [ -n "$child" ] && break
-        sleep 0.25
-    done
+    child=
+    wait_until 60 saver_child_of "$1"
     echo "$child"
 }
+saver_child_of() { child=$(probe children "$1" | awk -F'\t' '$1 == "D3DSaverWndClass"'); [ -n "$child" ]; }
+
+# saver_window_shown: the saver has a window, its line in `window_line`.
+saver_window_shown() { window_line=$(probe windows D3DSaverWndClass | head -n 1); [ -n "$window_line" ]; }
+# screensaver_running: the system's screen-saver flag is set, which the saver does once
+# its devices exist: it is running and takes input.
+screensaver_running() { [ "$(probe screensaver)" = "running 1" ]; }
+# drawn_or_end LOG: more than ten frames presented in LOG (a +d3d8 trace), or the saver ended
+drawn_or_end() { [ "$(presents "$1")" -gt 10 ] || ! alive; }
+# window_or_end: the saver's first window (its handle in `window`), or the saver ended
+window_or_end() { window=$(probe windows D3DSaverWndClass | head -n 1 | cut -f1); [ -n "$window" ] || ! alive; }
+# nothing_left: no saver process and no saver window.
+nothing_left() { [ "$(leftover_processes) $(saver_window_count)" = "0 0" ]; }

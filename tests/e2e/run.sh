@@ -7,28 +7,27 @@
 #   tests/e2e/run.sh BUILD_DIR      (BUILD_DIR/win32 and BUILD_DIR/win64 hold the builds)
 #
 # Uses DISPLAY and WINEPREFIX as exported (scripts/test.sh starts both); without a
-# DISPLAY it starts Xvfb on :18. E2E_ARCHES limits the builds ("win32 win64").
+# DISPLAY it starts Xvfb on a free display, as scripts/env.sh does. E2E_ARCHES limits
+# the builds ("win32 win64"), E2E_PARTS the checks (their names below; "none" runs none).
 # Logs and screenshots: BUILD_DIR/e2e/<arch>/.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../../scripts/require.sh"
-require wine wineserver Xvfb xdpyinfo pgrep
 build=$(realpath "${1:?usage: run.sh BUILD_DIR}")
 export WINEPREFIX=${WINEPREFIX:-$build/wineprefix}
+source "$here/../../scripts/env.sh"
+require wine wineserver Xvfb xdpyinfo pgrep
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
-xvfb_pid=
 if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
-    export DISPLAY=:18
-    Xvfb :18 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    start_display || { echo "e2e: no X display could be started"; exit 1; }
 fi
+echo "e2e: display $DISPLAY ($(xdpyinfo | awk '$1 == "dimensions:" { print $2 }'))"
 if [ ! -d "$WINEPREFIX" ] || ! pgrep -u "$(id -u)" wineserver >/dev/null; then
     mkdir -p "$WINEPREFIX"
     wineserver -p </dev/null >/dev/null 2>&1
     timeout 120 wine wineboot </dev/null >/dev/null 2>&1
 fi
+caption_font_into_prefix
 source "$here/../../scripts/settings_key.sh"
 key=$VELMARIS_KEY
 saved=$(mktemp /tmp/velmaris-e2e-key.XXXXXX)
@@ -37,7 +36,7 @@ cleanup() {
     timeout 30 wine reg delete "$key" /f </dev/null >/dev/null 2>&1
     [ -f "$saved" ] && timeout 30 wine reg import "Z:$saved" </dev/null >/dev/null 2>&1
     rm -f "$saved"
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    stop_display
 }
 trap cleanup EXIT
 
@@ -47,6 +46,7 @@ failed=0
 part() {
     local name=$1 seconds=$2; shift 2
     local log=$out/$name.log line
+    [ -z "${E2E_PARTS:-}" ] || [[ " $E2E_PARTS " == *" $name "* ]] || return 0
     echo "== $arch: $name"
     timeout -k 10 "$seconds" "$@" </dev/null 2>&1 | tee "$log" | grep -E '^(FAIL|ok) ' | grep '^FAIL' || true
     line=$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$log" | tail -n 1)

@@ -1,20 +1,17 @@
 #!/usr/bin/env bash
 # scripts/run.sh must say when it could not do its job: headless, it exits non-zero with
 # one line naming the cause when the screenshot tool is missing, the saver ends before
-# the screenshot, or the screenshot is black; and the picture check it relies on tells
-# a real picture from a missing, unreadable, black or flat one.
+# the screenshot, or the saver's window stays black (without waiting out the whole
+# time a slow start is given); it waits for a saver that is slow to start; and the
+# picture check it relies on tells a real picture from a missing, unreadable, black or
+# flat one.
 #   tests/scripts/check_run.sh      (after the 32-bit build; ends "N passed, M failed")
 set -u
 cd "$(dirname "$0")/../.."
 source scripts/env.sh
 require wine convert
 
-passed=0
-failed=0
-check() {  # check NAME STATUS [DETAIL]: STATUS 0 passes
-  if [ "$2" -eq 0 ]; then passed=$((passed + 1)); echo "ok   $1"
-  else failed=$((failed + 1)); echo "FAIL $1${3:+ ($3)}"; fi
-}
+source tests/scripts/checks.sh
 
 work=$(mktemp -d /tmp/velmaris-run-check.XXXXXX)
 # A prefix of its own: run.sh ends its Wine server, which must not end the test run's.
@@ -49,12 +46,16 @@ missing.png no screenshot
 EOF
 
 # run_headless NAME ARGS...: runs scripts/run.sh without a display; its output in
-# $work/NAME.out, its exit code in rc.
+# $work/NAME.out, its exit code in rc, how long it took in took (seconds).
 rc=0
+took=0
+wait_limit=120
 run_headless() {
-  local name=$1; shift
-  env -u DISPLAY VELMARIS_SECONDS=${VELMARIS_SECONDS:-5} bash scripts/run.sh "$@" >"$work/$name.out" 2>&1
+  local name=$1 began=$SECONDS; shift
+  env -u DISPLAY VELMARIS_WAIT=$wait_limit bash scripts/run.sh "$@" >"$work/$name.out" 2>&1
   rc=$?
+  took=$((SECONDS - began))
+  echo "     run.sh $name: exit $rc after $took s: $(tail -n 1 "$work/$name.out")"
 }
 expect_failure() {  # expect_failure NAME TEXT: run.sh failed and said TEXT
   [ "$rc" -ne 0 ] && grep -q -- "$2" "$work/$1.out"
@@ -81,8 +82,20 @@ screen_key="$VELMARIS_KEY\\Screen 1"
 edit_registry() { start_wine; timeout 30 wine reg "$@" </dev/null >/dev/null 2>&1; stop_wine; }
 edit_registry add "$screen_key" /v "Leave Black" /t REG_DWORD /d 1 /f
 run_headless black /s
-expect_failure black "the screenshot is black"
+expect_failure black "the screenshot is black: the saver's window is on the screen"
+[ "$took" -lt "$wait_limit" ]
+check "run.sh black: fails before the $wait_limit s a slow start is given" $? "took $took s"
 edit_registry delete "$screen_key" /f
+
+# A saver that takes half a minute to start, as the first start of a new Wine prefix
+# may on a busy machine: run.sh waits for its picture.
+mkdir -p "$work/slow"
+printf '#!/bin/bash\ncase ${1:-} in *.scr) sleep 30 ;; esac\nexec %q "$@"\n' "$(command -v wine)" >"$work/slow/wine"
+chmod +x "$work/slow/wine"
+PATH=$work/slow:$PATH run_headless slow
+shot=$(tail -n 1 "$work/slow.out")
+[ "$rc" -eq 0 ] && [ "$shot" = "$BUILD/screenshot.png" ] && check_picture "$shot" >/dev/null && [ "$took" -ge 30 ]
+check "run.sh, a saver 30 s slow to start: waits for its picture" $? "exit $rc after $took s: $shot"
 
 # And the picture it was made for: the test window, a real picture, exit code 0.
 run_headless picture

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The build and test scripts must not give a false result: a build folder is configured
+# again when its options, compilers or toolchain change; a test configuration without
+# tests fails the count; the end-to-end checks take a free X display of their own.
+#   tests/scripts/check_scripts.sh      (ends "N passed, M failed")
+set -u
+cd "$(dirname "$0")/../.."
+source scripts/env.sh
+require cmake ctest ninja Xvfb xdpyinfo
+
+source tests/scripts/checks.sh
+
+work=$(mktemp -d /tmp/velmaris-scripts-check.XXXXXX)
+others=()
+cleanup() { local p; for p in "${others[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$work"; }
+trap cleanup EXIT
+fixture=$ROOT/tests/scripts/fixture
+dir=$work/build
+
+# configure STEP [cmake args...]: configures and builds the fixture as the scripts do;
+# what it was last configured with in `got`, how often in `runs`.
+configure() {
+  local step=$1; shift
+  { configure_folder "$fixture" "$dir" "$@" && cmake --build "$dir"; } >"$work/$step.log" 2>&1
+  got=$(cat "$dir/configured.txt" 2>/dev/null)
+  runs=$(wc -l <"$dir/configure-runs.txt" 2>/dev/null)
+}
+
+printf 'set(FIXTURE_TOOLCHAIN first CACHE STRING "")\n' >"$work/toolchain.cmake"
+toolchain=-DCMAKE_TOOLCHAIN_FILE=$work/toolchain.cmake
+while IFS='|' read -r step cc args expected expected_runs; do
+  read -r -a words <<<"$args"
+  CC=$cc configure "$step" "${words[@]}" "$toolchain"
+  [ "$got" = "$expected" ] && [ "$runs" = "$expected_runs" ]
+  check "build folder, $step: $expected, configured $expected_runs times" $? "got: $got, $runs times"
+  if [ "$step" = "same again" ]; then
+    printf 'set(FIXTURE_TOOLCHAIN second CACHE STRING "")\n' >"$work/toolchain.cmake"
+  fi
+done <<'EOF_CASES'
+first|gcc|-DTESTS=1 -DEXTRA=yes|TESTS=1 EXTRA=yes CC=gcc TOOLCHAIN=first|1
+same again|gcc|-DTESTS=1 -DEXTRA=yes|TESTS=1 EXTRA=yes CC=gcc TOOLCHAIN=first|1
+toolchain file changed|gcc|-DTESTS=1 -DEXTRA=yes|TESTS=1 EXTRA=yes CC=gcc TOOLCHAIN=second|2
+option changed|gcc|-DTESTS=2 -DEXTRA=yes|TESTS=2 EXTRA=yes CC=gcc TOOLCHAIN=second|3
+option dropped|gcc|-DTESTS=2|TESTS=2 EXTRA= CC=gcc TOOLCHAIN=second|4
+compiler changed|clang|-DTESTS=2|TESTS=2 EXTRA= CC=clang TOOLCHAIN=second|5
+EOF_CASES
+
+# The count of scripts/test.sh, on real ctest runs of the fixture.
+tally() {  # tally NAME TESTS: runs the fixture's tests through the count; its output in `said`
+  local name=$1 tests=$2
+  configure_folder "$fixture" "$work/$name" -DTESTS="$tests" >/dev/null 2>&1
+  said=$(passed=0 failed=0; source scripts/tally.sh; run_ctest "$name" "$work/$name" >/dev/null; echo "$passed $failed"
+         count "$name" "$work/$name.test.log" | grep '^FAIL')
+}
+tally two-tests 2
+[ "$said" = "2 0" ]
+check "count: a configuration with two passing tests counts 2 passed, 0 failed" $? "got: $said"
+tally no-tests 0
+[ "$(head -n 1 <<<"$said")" = "0 1" ] && grep -q '^FAIL no-tests: no tests were found' <<<"$said"
+check "count: a configuration with no tests fails with a line naming it" $? "got: $said"
+said=$(passed=0 failed=0; source scripts/tally.sh; count lost "$work/lost.test.log"; echo "$passed $failed")
+[ "$(tail -n 1 <<<"$said")" = "0 1" ] && grep -q '^FAIL lost: no test summary' <<<"$said"
+check "count: a missing ctest log fails with a line naming it" $? "got: $said"
+
+# The end-to-end checks without a display: they must start their own on a free number,
+# not one where another X server runs (here a small one of ours, when :18 is free).
+occupied=18
+if [ ! -e /tmp/.X$occupied-lock ] && [ ! -e /tmp/.X11-unix/X$occupied ]; then
+  Xvfb :$occupied -screen 0 320x240x24 -nolisten tcp >/dev/null 2>&1 &
+  others+=($!)
+  deadline=$((SECONDS + 60))
+  until DISPLAY=:$occupied xdpyinfo >/dev/null 2>&1 || [ $SECONDS -ge $deadline ]; do sleep 0.1; done
+fi
+env -u DISPLAY E2E_ARCHES=win32 E2E_PARTS=none tests/e2e/run.sh "$BUILD" >"$work/e2e.out" 2>&1
+rc=$?
+read -r number size < <(sed -n 's/^e2e: display :\([0-9]*\) (\(.*\))$/\1 \2/p' "$work/e2e.out")
+deadline=$((SECONDS + 30))
+while [ -n "${number:-}" ] && [ -e /tmp/.X11-unix/X$number ] && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+[ "$rc" -eq 0 ] && [ -n "${number:-}" ] && [ "$number" != "$occupied" ] && [ "$size" = 1024x768 ] &&
+  [ ! -e /tmp/.X11-unix/X$number ]
+check "e2e checks without a display: a free display of their own, 1024x768, stopped at the end" $? \
+  "exit $rc, used :${number:-none} ${size:-}: $(tail -n 1 "$work/e2e.out")"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
