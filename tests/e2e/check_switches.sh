@@ -82,6 +82,8 @@ EOF
 
 # /c:HANDLE: the dialog is owned by the window given.
 owner_log=$OUT/owner.out
+# Emptied here: the background job empties it only once it starts, after the wait may have read an old handle.
+: >"$owner_log"
 timeout -k 2 30 wine "$PROBE" popup 8 </dev/null >"$owner_log" 2>/dev/null &
 popup_pid=$!
 wait_until 60 owner_written
