@@ -33,11 +33,21 @@ struct XChild {
     bool reference;  // written as { name } rather than in place
 };
 
+// A reference to an object the file does not hold (or not before the reference).
+struct XUnresolved {
+    std::string what;    // "reference to unknown object 'name'" or "... an unknown GUID"
+    uint32_t where = 0;  // line or byte offset of the name or GUID referred to
+};
+
 struct XObject {
     std::string templateName;  // as written in the file
     std::string name;          // empty when the object is unnamed
     std::vector<XValue> values;
     std::vector<XChild> children;
+    // References among the children that name no object read before them. The parser
+    // keeps them rather than refusing the file: only a reader that uses this object can
+    // tell whether it needs them.
+    std::vector<XUnresolved> unresolved;
     bool known = true;   // false: no template of that name was defined; no values, no children
     uint32_t where = 0;  // line or byte offset of the template name
     bool hasGuid = false;

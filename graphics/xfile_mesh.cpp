@@ -111,7 +111,8 @@ public:
             }
         }
         if (instances_ == 0 || indices_.empty()) {
-            *error = "the file holds no mesh with faces";
+            *error = HoldsOnlyAnimations() ? "no mesh: the file holds only animation sets"
+                                           : "the file holds no mesh with faces";
             return D3DXERR_LOADEDMESHASNODATA;
         }
         if (!materials_.empty()) {
@@ -187,10 +188,41 @@ private:
         return D3DXERR_INVALIDDATA;
     }
 
+    // No Mesh anywhere, and nothing at the top but animations and the header and
+    // tick-rate objects that come with them.
+    bool HoldsOnlyAnimations() const {
+        bool animations = false;
+        for (const XObject& o : file_.objects) {
+            if (XNameEquals(o.templateName, "Mesh")) return false;
+        }
+        for (size_t top : file_.topLevel) {
+            if (Is(top, "AnimationSet") || Is(top, "Animation")) {
+                animations = true;
+            } else if (!Is(top, "Header") && !Is(top, "AnimTicksPerSecond")) {
+                return false;
+            }
+        }
+        return animations;
+    }
+
     static MeshMaterial DefaultMaterial() {
         MeshMaterial mm{};
         mm.material.Diffuse = {0.5f, 0.5f, 0.5f, 1.0f};
         return mm;
+    }
+
+    // Marks an object as one the mesh is built from. Such an object must not hold a
+    // reference to an object the file lacks; in any other object that does not matter.
+    HRESULT Use(size_t object, const XObject* owner = nullptr) {
+        used_[object] = true;
+        const XObject& o = file_.objects[object];
+        if (o.unresolved.empty()) return S_OK;
+        if (error_.empty()) {
+            error_ = XWhere(file_, o.unresolved.front().where) + ", in " + XLabel(o.templateName, o.name);
+            if (owner != nullptr) error_ += " of " + XLabel(owner->templateName, owner->name);
+            error_ += ": " + o.unresolved.front().what;
+        }
+        return D3DXERR_INVALIDDATA;
     }
 
     bool Is(size_t object, const char* templ) const {
@@ -201,18 +233,20 @@ private:
         const XObject& o = file_.objects[object];
         if (depth > 64 || ++visits_ > 65536) return Invalid(ValueReader(o), "frames nest or repeat too often");
         if (Is(object, "Mesh")) {
-            used_[object] = true;
-            return Instantiate(o, parent);
+            HRESULT hr = Use(object);
+            return FAILED(hr) ? hr : Instantiate(o, parent);
         }
         if (!Is(object, "Frame")) return S_OK;
-        used_[object] = true;
+        HRESULT used = Use(object);
+        if (FAILED(used)) return used;
         D3DXMATRIX local = Identity();
         // The frame's matrix applies to the whole frame, wherever it is written.
         for (const XChild& c : o.children) {
             if (Is(c.object, "FrameTransformMatrix")) {
                 ValueReader r(file_.objects[c.object]);
                 if (!r.Floats(&local.m[0][0], 16)) return Invalid(r, "expected 16 numbers", &o);
-                used_[c.object] = true;
+                HRESULT hr = Use(c.object, &o);
+                if (FAILED(hr)) return hr;
                 break;
             }
         }
@@ -229,7 +263,8 @@ private:
 
     HRESULT ReadMaterial(size_t object, MeshMaterial* out) {
         const XObject& o = file_.objects[object];
-        used_[object] = true;
+        HRESULT used = Use(object);
+        if (FAILED(used)) return used;
         ValueReader r(o);
         float face[4], power, specular[3], emissive[3];
         if (!r.Floats(face, 4) || !r.Float(&power) || !r.Floats(specular, 3) || !r.Floats(emissive, 3)) {
@@ -244,7 +279,8 @@ private:
             if (Is(c.object, "TextureFilename")) {
                 ValueReader t(file_.objects[c.object]);
                 if (!t.String(file_, &out->textureFilename)) return Invalid(t, "expected a string", &o);
-                used_[c.object] = true;
+                HRESULT hr = Use(c.object, &o);
+                if (FAILED(hr)) return hr;
                 break;
             }
         }
@@ -323,7 +359,8 @@ private:
                                                                        : nullptr;
             if (slot != nullptr && *slot == nullptr) {
                 *slot = &child;
-                used_[c.object] = true;
+                HRESULT hr = Use(c.object, &o);
+                if (FAILED(hr)) return hr;
             }
         }
         return S_OK;

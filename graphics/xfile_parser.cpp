@@ -371,8 +371,13 @@ private:
             }
             if (t.type == Tok::kLBrace) {
                 size_t target = 0;
-                if (!Reference(&target)) return false;
-                obj.children.push_back(XChild{target, true});
+                XUnresolved missing;
+                if (!Reference(&target, &missing)) return false;
+                if (missing.what.empty()) {
+                    obj.children.push_back(XChild{target, true});
+                } else {
+                    obj.unresolved.push_back(std::move(missing));
+                }
             } else if (t.type == Tok::kName) {
                 size_t child = 0;
                 if (!Object(depth + 1, &child)) return false;
@@ -394,7 +399,10 @@ private:
         return true;
     }
 
-    bool Reference(size_t* target) {
+    // Reads "{ name }", "{ <GUID> }" or "{ name <GUID> }". An object of that name or GUID
+    // not read so far leaves `target` alone and fills `missing` instead: whether that
+    // matters is for the reader of the object holding the reference to say.
+    bool Reference(size_t* target, XUnresolved* missing) {
         ++pos_;  // {
         std::string name;
         bool haveName = false;
@@ -416,12 +424,18 @@ private:
         // By name where one is given (a GUID beside it only confirms it), else by GUID.
         if (haveName) {
             auto it = names_.find(name);
-            if (it == names_.end()) return Fail(last, "reference to unknown object '" + name.substr(0, 40) + "'");
-            *target = it->second;
+            if (it == names_.end()) {
+                *missing = XUnresolved{"reference to unknown object '" + name.substr(0, 40) + "'", last.where};
+            } else {
+                *target = it->second;
+            }
         } else {
             auto it = guids_.find(guid);
-            if (it == guids_.end()) return Fail(last, "reference to an unknown GUID");
-            *target = it->second;
+            if (it == guids_.end()) {
+                *missing = XUnresolved{"reference to an unknown GUID", last.where};
+            } else {
+                *target = it->second;
+            }
         }
         return true;
     }
