@@ -24,8 +24,8 @@ static_assert(IDR_SKY_NEGATIVE_X == IDR_SKY_POSITIVE_X + 1 && IDR_SKY_POSITIVE_Y
                   IDR_SKY_NEGATIVE_Z == IDR_SKY_POSITIVE_X + 5,
               "the six sky faces are consecutive resources");
 
+// What a restore needs besides currentDevice, on which it builds.
 struct RestoreParameters {
-    IDirect3DDevice8* device;
     D3DSURFACE_DESC backBuffer;
     int waterQuality;
     int windStrength;
