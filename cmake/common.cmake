@@ -2,11 +2,11 @@
 
 set(VELMARIS_ROOT ${CMAKE_SOURCE_DIR})
 
-# Warnings are errors in the project's own code, so none can land; third-party
-# headers (stb, GoogleTest, Google Benchmark) come in as system headers, which do
-# not warn. VELMARIS_WERROR=OFF is for trying a new compiler, never for CI.
+# Warnings, shadowed names among them, are errors in the project's own code, so none
+# can land; third-party headers (stb, GoogleTest, Google Benchmark) come in as system
+# headers, which do not warn. VELMARIS_WERROR=OFF is for trying a new compiler, never for CI.
 option(VELMARIS_WERROR "Treat warnings in the project's own code as errors" ON)
-add_compile_options(-Wall -Wextra)
+add_compile_options(-Wall -Wextra -Wshadow)
 if(VELMARIS_WERROR)
   add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-Werror>)
 endif()

@@ -116,7 +116,7 @@ struct D3DXVECTOR4 {
 
 struct D3DXMATRIX : public D3DMATRIX {
     D3DXMATRIX() = default;
-    D3DXMATRIX(const D3DMATRIX& m) : D3DMATRIX(m) {}  // NOLINT: implicit like D3DX's
+    D3DXMATRIX(const D3DMATRIX& other) : D3DMATRIX(other) {}  // NOLINT: implicit like D3DX's
     explicit D3DXMATRIX(const float* f) {
         for (int i = 0; i < 16; ++i) m[i / 4][i % 4] = f[i];
     }
