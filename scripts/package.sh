@@ -33,6 +33,7 @@ archive=Velmaris-$VERSION.zip
 rm -f "$DIST/$setup" "$DIST/$archive" "$DIST/SHA256SUMS"
 
 makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$VERSION" -DSCR32="$scr32" -DSCR64="$scr64" \
+  -DSETTINGS_KEY="$VELMARIS_KEY_PATH" \
   -DOUTFILE="$DIST/$setup" installer/velmaris.nsi
 
 # The archive for installing by hand. LEGGIMI.txt goes with Windows line ends and a
