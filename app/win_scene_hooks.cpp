@@ -24,7 +24,6 @@ ResultCode CDerudScreensaver::AcceptDevice(const D3DCAPS8* caps, DWORD behaviour
 
 ResultCode CDerudScreensaver::AcquireVolatileResources() {
     RestoreParameters parameters;
-    parameters.device = unitDevice;
     parameters.backBuffer = backBufferDesc;
     parameters.waterQuality = RestoreWaterQuality(runMode == Preview, settings.Number(WaterQualitySetting));
     parameters.windStrength = settings.Number(WindStrengthSetting);

@@ -7,7 +7,7 @@
 
 class RegistrySettingsStore final : public SettingsStore {
 public:
-    explicit RegistrySettingsStore(HKEY key) : key(key) {}
+    explicit RegistrySettingsStore(HKEY openKey) : key(openKey) {}
     bool ReadValue(const char* name, void* buffer, uint32_t capacity, uint32_t* size) override;
     void WriteNumber(const char* name, uint32_t value) override;
     void WriteText(const char* name, const char* bytes, uint32_t count) override;
@@ -18,7 +18,7 @@ private:
 
 class DialogSettingsControls final : public SettingsControls {
 public:
-    explicit DialogSettingsControls(HWND dialog) : dialog(dialog) {}
+    explicit DialogSettingsControls(HWND window) : dialog(window) {}
     bool IsChecked(int32_t id) override;
     void SetChecked(int32_t id) override;
     void SetText(int32_t id, const char* text) override;

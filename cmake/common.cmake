@@ -11,11 +11,11 @@ function(vm_floor_folders out_var)
   set(${out_var} ${VM_FLOOR_FOLDERS} PARENT_SCOPE)
 endfunction()
 
-# Warnings are errors in the project's own code, so none can land; third-party
-# headers (stb, GoogleTest, Google Benchmark) come in as system headers, which do
-# not warn. VELMARIS_WERROR=OFF is for trying a new compiler, never for CI.
+# Warnings, shadowed names among them, are errors in the project's own code, so none
+# can land; third-party headers (stb, GoogleTest, Google Benchmark) come in as system
+# headers, which do not warn. VELMARIS_WERROR=OFF is for trying a new compiler, never for CI.
 option(VELMARIS_WERROR "Treat warnings in the project's own code as errors" ON)
-add_compile_options(-Wall -Wextra)
+add_compile_options(-Wall -Wextra -Wshadow)
 if(VELMARIS_WERROR)
   add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-Werror>)
 endif()

@@ -34,9 +34,6 @@ struct ID3DXBuffer : public IUnknown {
 };
 typedef ID3DXBuffer* LPD3DXBUFFER;
 
-// A zero-filled buffer of `NumBytes` bytes.
-HRESULT WINAPI D3DXCreateBuffer(DWORD NumBytes, LPD3DXBUFFER* ppBuffer);
-
 // ---------------------------------------------------------------------------------------
 // Meshes. Vertex and index data live in Direct3D buffers created on the mesh's device with
 // the pool and usage the D3DXMESH_* options name (D3DXMESH_SYSTEMMEM: system memory,
@@ -81,10 +78,6 @@ struct ID3DXMesh : public ID3DXBaseMesh {
                                                       DWORD* pFaceRemap, LPD3DXBUFFER* ppVertexRemap) = 0;
 };
 typedef ID3DXMesh* LPD3DXMESH;
-
-// An empty mesh (zeroed vertices and indices) of the given size and format.
-HRESULT WINAPI D3DXCreateMeshFVF(DWORD NumFaces, DWORD NumVertices, DWORD Options, DWORD FVF,
-                                 LPDIRECT3DDEVICE8 pDevice, LPD3DXMESH* ppMesh);
 
 // Every mesh of an X file (text or binary) as one mesh, frame transforms applied.
 // ppAdjacency (may be null) receives 3 DWORDs per face; ppMaterials (may be null)

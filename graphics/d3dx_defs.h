@@ -75,3 +75,29 @@ typedef struct _D3DXATTRIBUTERANGE {
     DWORD VertexStart;
     DWORD VertexCount;
 } D3DXATTRIBUTERANGE;
+
+// The name of a result code that the D3DX functions return ("D3DXERR_INVALIDDATA"), for
+// messages that show the code; null for a code not among them.
+inline const char* D3DXResultName(HRESULT hr) {
+    static const struct {
+        HRESULT code;
+        const char* name;
+    } kNames[] = {
+        {S_OK, "S_OK"},
+        {E_FAIL, "E_FAIL"},
+        {E_OUTOFMEMORY, "E_OUTOFMEMORY"},
+        {E_INVALIDARG, "E_INVALIDARG"},
+        {D3DERR_INVALIDCALL, "D3DERR_INVALIDCALL"},
+        {D3DXERR_CANNOTMODIFYINDEXBUFFER, "D3DXERR_CANNOTMODIFYINDEXBUFFER"},
+        {D3DXERR_INVALIDMESH, "D3DXERR_INVALIDMESH"},
+        {D3DXERR_CANNOTATTRSORT, "D3DXERR_CANNOTATTRSORT"},
+        {D3DXERR_SKINNINGNOTSUPPORTED, "D3DXERR_SKINNINGNOTSUPPORTED"},
+        {D3DXERR_TOOMANYINFLUENCES, "D3DXERR_TOOMANYINFLUENCES"},
+        {D3DXERR_INVALIDDATA, "D3DXERR_INVALIDDATA"},
+        {D3DXERR_LOADEDMESHASNODATA, "D3DXERR_LOADEDMESHASNODATA"},
+    };
+    for (const auto& n : kNames) {
+        if (n.code == hr) return n.name;
+    }
+    return nullptr;
+}

@@ -143,6 +143,22 @@ D3DXMATRIX* D3DXMatrixInverse(D3DXMATRIX* out, float* determinant, const D3DXMAT
     return out;
 }
 
+void NormalMatrixOf(const D3DXMATRIX* m, float out[3][3]) {
+    float cofactor[3][3];
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            const int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
+            cofactor[r][c] = m->m[r1][c1] * m->m[r2][c2] - m->m[r1][c2] * m->m[r2][c1];
+        }
+    }
+    const float determinant =
+        m->m[0][0] * cofactor[0][0] + m->m[0][1] * cofactor[0][1] + m->m[0][2] * cofactor[0][2];
+    const float sign = determinant < 0.0f ? -1.0f : 1.0f;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) out[r][c] = sign * cofactor[r][c];
+    }
+}
+
 D3DXMATRIX* D3DXMatrixTranspose(D3DXMATRIX* out, const D3DXMATRIX* m) {
     D3DXMATRIX r;
     for (int i = 0; i < 4; ++i)

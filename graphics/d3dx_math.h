@@ -116,7 +116,7 @@ struct D3DXVECTOR4 {
 
 struct D3DXMATRIX : public D3DMATRIX {
     D3DXMATRIX() = default;
-    D3DXMATRIX(const D3DMATRIX& m) : D3DMATRIX(m) {}  // NOLINT: implicit like D3DX's
+    D3DXMATRIX(const D3DMATRIX& other) : D3DMATRIX(other) {}  // NOLINT: implicit like D3DX's
     explicit D3DXMATRIX(const float* f) {
         for (int i = 0; i < 16; ++i) m[i / 4][i % 4] = f[i];
     }
@@ -212,6 +212,13 @@ D3DXMATRIX* D3DXMatrixScaling(D3DXMATRIX* out, float sx, float sy, float sz);
 D3DXMATRIX* D3DXMatrixInverse(D3DXMATRIX* out, float* determinant, const D3DXMATRIX* m);
 
 D3DXMATRIX* D3DXMatrixTranspose(D3DXMATRIX* out, const D3DXMATRIX* m);
+
+// Not a D3DX function: the 3x3 matrix that turns normals as the upper 3x3 of `m` turns
+// directions, for row vectors (n' = n * out, out[row][column]). It is the cofactor matrix
+// times the sign of the determinant, so the inverse transpose up to a positive scale
+// that normalising removes: a mirroring matrix keeps normals pointing out, and a
+// singular one gives a result (possibly zero) instead of no result.
+void NormalMatrixOf(const D3DXMATRIX* m, float out[3][3]);
 
 // Rotations by an angle in radians, counter-clockwise looking from the positive axis
 // towards the origin: RotationX has _22 = cos, _23 = sin, _32 = -sin, _33 = cos.

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "graphics/text_case.h"
+
 namespace gfx {
 namespace {
 
@@ -71,21 +73,6 @@ struct Operand {
     int components = 0;               // letters after the dot
 };
 
-bool EqualsNoCase(const std::string& a, const char* b) {
-    size_t n = std::strlen(b);
-    if (a.size() != n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
-    }
-    return true;
-}
-
-std::string Lower(const std::string& s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 std::string Trim(const std::string& s) {
     size_t b = 0, e = s.size();
     while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
@@ -110,7 +97,7 @@ bool ReadNumber(const std::string& s, size_t* pos, uint32_t* value) {
 }
 
 int ComponentIndex(char c) {
-    switch (std::tolower(static_cast<unsigned char>(c))) {
+    switch (LowerAscii(c)) {
         case 'x': return 0;
         case 'y': return 1;
         case 'z': return 2;
@@ -143,7 +130,7 @@ public:
             const std::string& line = lines[i];
             int number = lineNumbers[i];
             if (!haveVersion) {
-                std::string v = Lower(line);
+                std::string v = ToLowerAscii(line);
                 if (v == "vs.1.1" || v == "vs_1_1") {
                     result_->tokens.push_back(0xFFFE0101u);
                 } else if (v == "vs.1.0" || v == "vs_1_0") {
@@ -321,7 +308,7 @@ private:
         // Register name up to '[' or '.'.
         size_t nameEnd = p;
         while (nameEnd < text.size() && text[nameEnd] != '[' && text[nameEnd] != '.') ++nameEnd;
-        std::string name = Lower(Trim(text.substr(p, nameEnd - p)));
+        std::string name = ToLowerAscii(Trim(text.substr(p, nameEnd - p)));
         size_t q = nameEnd;
 
         auto numbered = [&](const char* prefix, uint32_t type, uint32_t limit) -> int {
@@ -416,7 +403,7 @@ private:
     bool ParseConstIndex(const std::string& inside, int number, const std::string& whole, Operand* out) {
         std::string s;
         for (char c : inside) {
-            if (!std::isspace(static_cast<unsigned char>(c))) s.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+            if (!std::isspace(static_cast<unsigned char>(c))) s.push_back(LowerAscii(c));
         }
         out->type = kConst;
         uint32_t offset = 0;

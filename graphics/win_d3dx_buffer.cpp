@@ -57,11 +57,6 @@ HRESULT MakeBuffer(const void* data, size_t size, LPD3DXBUFFER* out) {
 
 }  // namespace gfx
 
-HRESULT WINAPI D3DXCreateBuffer(DWORD NumBytes, LPD3DXBUFFER* ppBuffer) {
-    if (ppBuffer == nullptr) return D3DERR_INVALIDCALL;
-    return gfx::MakeBuffer(nullptr, NumBytes, ppBuffer);
-}
-
 HRESULT WINAPI D3DXAssembleShader(LPCVOID pSrcData, UINT SrcDataLen, DWORD Flags, LPD3DXBUFFER* ppConstants,
                                   LPD3DXBUFFER* ppCompiledShader, LPD3DXBUFFER* ppCompilationErrors) {
     (void)Flags;  // debug information and validation switches: the output is the same

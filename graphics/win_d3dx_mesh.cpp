@@ -360,24 +360,6 @@ HRESULT MakeMaterialBuffer(const std::vector<MeshMaterial>& materials, LPD3DXBUF
 }  // namespace
 }  // namespace gfx
 
-HRESULT WINAPI D3DXCreateMeshFVF(DWORD NumFaces, DWORD NumVertices, DWORD Options, DWORD FVF,
-                                 LPDIRECT3DDEVICE8 pDevice, LPD3DXMESH* ppMesh) {
-    if (pDevice == nullptr || ppMesh == nullptr || NumFaces == 0 || NumVertices == 0) return D3DERR_INVALIDCALL;
-    gfx::FvfLayout layout;
-    if (!gfx::DescribeFvf(FVF, &layout)) return D3DERR_INVALIDCALL;
-    if (NumFaces > (1u << 24) || NumVertices > (1u << 24)) return E_OUTOFMEMORY;
-    gfx::MeshData data;
-    data.fvf = FVF;
-    data.stride = layout.stride;
-    data.vertices.assign(size_t(NumVertices) * layout.stride, 0);
-    data.indices.assign(size_t(NumFaces) * 3, 0);
-    data.attributes.assign(NumFaces, 0);
-    gfx::Mesh* mesh = nullptr;
-    HRESULT hr = gfx::Mesh::Create(pDevice, Options, data, &mesh);
-    if (SUCCEEDED(hr)) *ppMesh = mesh;
-    return hr;
-}
-
 HRESULT WINAPI D3DXLoadMeshFromXInMemory(LPCVOID Memory, DWORD SizeOfMemory, DWORD Options,
                                          LPDIRECT3DDEVICE8 pDevice, LPD3DXBUFFER* ppAdjacency,
                                          LPD3DXBUFFER* ppMaterials, PDWORD pNumMaterials, LPD3DXMESH* ppMesh) {

@@ -1,5 +1,7 @@
 // Reader of DirectX .x files in all four encodings: text ("txt "), binary ("bin ") and
-// their MSZIP-compressed forms ("tzip", "bzip"), with 32- or 64-bit floats.
+// their MSZIP-compressed forms ("tzip", "bzip"), with 32- or 64-bit floats. The lexers
+// (xfile_text_lexer.cpp, xfile_binary_lexer.cpp), the inflater (xfile_mszip.cpp) and the
+// parser (xfile_parser.cpp) share xfile_internal.h; the mesh builder is xfile_mesh.cpp.
 //
 // The reader is template-driven: the standard templates are known in advance, a file may
 // add or redefine templates, and every data object is read member by member into a flat
@@ -12,6 +14,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "graphics/text_case.h"
 
 namespace gfx {
 
@@ -29,11 +33,21 @@ struct XChild {
     bool reference;  // written as { name } rather than in place
 };
 
+// A reference to an object the file does not hold (or not before the reference).
+struct XUnresolved {
+    std::string what;    // "reference to unknown object 'name'" or "... an unknown GUID"
+    uint32_t where = 0;  // line or byte offset of the name or GUID referred to
+};
+
 struct XObject {
     std::string templateName;  // as written in the file
     std::string name;          // empty when the object is unnamed
     std::vector<XValue> values;
     std::vector<XChild> children;
+    // References among the children that name no object read before them. The parser
+    // keeps them rather than refusing the file: only a reader that uses this object can
+    // tell whether it needs them.
+    std::vector<XUnresolved> unresolved;
     bool known = true;   // false: no template of that name was defined; no values, no children
     uint32_t where = 0;  // line or byte offset of the template name
     bool hasGuid = false;
@@ -59,8 +73,12 @@ bool ParseXFile(const void* data, size_t size, XFile* file, std::string* error);
 // messages of readers of an XFile.
 std::string XWhere(const XFile& file, uint32_t where);
 
+// "Mesh \"hull\"", or the template name alone for an unnamed object; each part cut to
+// 40 characters. How messages about the file name an object.
+std::string XLabel(const std::string& templateName, const std::string& name);
+
 // Case-insensitive template-name comparison, as the format wants.
-bool XNameEquals(const std::string& a, const char* b);
+inline bool XNameEquals(const std::string& a, const char* b) { return EqualsNoCase(a, b); }
 
 // The largest inflated size a compressed file may declare.
 constexpr uint32_t kXMaxInflatedBytes = 128u << 20;

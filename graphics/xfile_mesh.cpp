@@ -29,13 +29,6 @@ bool IsIdentity(const D3DXMATRIX& m) {
     return std::memcmp(&m, &id, sizeof m) == 0;
 }
 
-// "Mesh \"hull\"", or just the template name for an unnamed object.
-std::string Label(const XObject& o) {
-    std::string l = o.templateName.substr(0, 40);
-    if (!o.name.empty()) l += " \"" + o.name.substr(0, 40) + "\"";
-    return l;
-}
-
 // Reads an object's values in order; remembers where the last value it looked at is, so
 // that a refusal can point at it.
 class ValueReader {
@@ -118,7 +111,8 @@ public:
             }
         }
         if (instances_ == 0 || indices_.empty()) {
-            *error = "the file holds no mesh with faces";
+            *error = HoldsOnlyAnimations() ? "no mesh: the file holds only animation sets"
+                                           : "the file holds no mesh with faces";
             return D3DXERR_LOADEDMESHASNODATA;
         }
         if (!materials_.empty()) {
@@ -187,17 +181,48 @@ private:
     // "line 9, in MeshNormals of Mesh \"hull\": normal index 4 out of range (3 normals)".
     HRESULT Invalid(const ValueReader& r, const std::string& why, const XObject* owner = nullptr) {
         if (error_.empty()) {
-            error_ = XWhere(file_, r.Where()) + ", in " + Label(r.Object());
-            if (owner != nullptr) error_ += " of " + Label(*owner);
+            error_ = XWhere(file_, r.Where()) + ", in " + XLabel(r.Object().templateName, r.Object().name);
+            if (owner != nullptr) error_ += " of " + XLabel(owner->templateName, owner->name);
             error_ += ": " + why;
         }
         return D3DXERR_INVALIDDATA;
+    }
+
+    // No Mesh anywhere, and nothing at the top but animations and the header and
+    // tick-rate objects that come with them.
+    bool HoldsOnlyAnimations() const {
+        bool animations = false;
+        for (const XObject& o : file_.objects) {
+            if (XNameEquals(o.templateName, "Mesh")) return false;
+        }
+        for (size_t top : file_.topLevel) {
+            if (Is(top, "AnimationSet") || Is(top, "Animation")) {
+                animations = true;
+            } else if (!Is(top, "Header") && !Is(top, "AnimTicksPerSecond")) {
+                return false;
+            }
+        }
+        return animations;
     }
 
     static MeshMaterial DefaultMaterial() {
         MeshMaterial mm{};
         mm.material.Diffuse = {0.5f, 0.5f, 0.5f, 1.0f};
         return mm;
+    }
+
+    // Marks an object as one the mesh is built from. Such an object must not hold a
+    // reference to an object the file lacks; in any other object that does not matter.
+    HRESULT Use(size_t object, const XObject* owner = nullptr) {
+        used_[object] = true;
+        const XObject& o = file_.objects[object];
+        if (o.unresolved.empty()) return S_OK;
+        if (error_.empty()) {
+            error_ = XWhere(file_, o.unresolved.front().where) + ", in " + XLabel(o.templateName, o.name);
+            if (owner != nullptr) error_ += " of " + XLabel(owner->templateName, owner->name);
+            error_ += ": " + o.unresolved.front().what;
+        }
+        return D3DXERR_INVALIDDATA;
     }
 
     bool Is(size_t object, const char* templ) const {
@@ -208,18 +233,20 @@ private:
         const XObject& o = file_.objects[object];
         if (depth > 64 || ++visits_ > 65536) return Invalid(ValueReader(o), "frames nest or repeat too often");
         if (Is(object, "Mesh")) {
-            used_[object] = true;
-            return Instantiate(o, parent);
+            HRESULT hr = Use(object);
+            return FAILED(hr) ? hr : Instantiate(o, parent);
         }
         if (!Is(object, "Frame")) return S_OK;
-        used_[object] = true;
+        HRESULT used = Use(object);
+        if (FAILED(used)) return used;
         D3DXMATRIX local = Identity();
         // The frame's matrix applies to the whole frame, wherever it is written.
         for (const XChild& c : o.children) {
             if (Is(c.object, "FrameTransformMatrix")) {
                 ValueReader r(file_.objects[c.object]);
                 if (!r.Floats(&local.m[0][0], 16)) return Invalid(r, "expected 16 numbers", &o);
-                used_[c.object] = true;
+                HRESULT hr = Use(c.object, &o);
+                if (FAILED(hr)) return hr;
                 break;
             }
         }
@@ -236,7 +263,8 @@ private:
 
     HRESULT ReadMaterial(size_t object, MeshMaterial* out) {
         const XObject& o = file_.objects[object];
-        used_[object] = true;
+        HRESULT used = Use(object);
+        if (FAILED(used)) return used;
         ValueReader r(o);
         float face[4], power, specular[3], emissive[3];
         if (!r.Floats(face, 4) || !r.Float(&power) || !r.Floats(specular, 3) || !r.Floats(emissive, 3)) {
@@ -251,22 +279,58 @@ private:
             if (Is(c.object, "TextureFilename")) {
                 ValueReader t(file_.objects[c.object]);
                 if (!t.String(file_, &out->textureFilename)) return Invalid(t, "expected a string", &o);
-                used_[c.object] = true;
+                HRESULT hr = Use(c.object, &o);
+                if (FAILED(hr)) return hr;
                 break;
             }
         }
         return S_OK;
     }
 
+    // One Mesh object as the steps of Instantiate read it.
+    struct MeshParts {
+        uint32_t vertexCount = 0;
+        uint32_t faceCount = 0;
+        std::vector<float> positions;     // 3 per vertex
+        std::vector<uint32_t> faceStart;  // faceCount + 1 offsets into `corners`
+        std::vector<uint32_t> corners;    // the vertex of each face corner
+        const XObject* normals = nullptr;
+        const XObject* texCoords = nullptr;
+        const XObject* colors = nullptr;
+        const XObject* materialList = nullptr;
+        std::vector<float> normalValues;      // 3 per normal
+        std::vector<uint32_t> cornerNormals;  // the normal of each face corner
+        std::vector<float> uv;                // 2 per vertex, or none
+        std::vector<uint32_t> vertexColors;   // 1 per vertex, or none
+        std::vector<uint32_t> faceMaterial;   // 1 per face: an index into materials_, or kNone
+    };
+
     HRESULT Instantiate(const XObject& o, const D3DXMATRIX& world) {
+        MeshParts mesh;
+        HRESULT hr = ReadFaces(o, &mesh);
+        if (SUCCEEDED(hr)) hr = FindChildren(o, &mesh);
+        if (SUCCEEDED(hr)) hr = ReadNormals(o, &mesh);
+        if (SUCCEEDED(hr)) hr = ReadTexCoords(o, &mesh);
+        if (SUCCEEDED(hr)) hr = ReadColors(o, &mesh);
+        if (SUCCEEDED(hr)) hr = ReadMaterials(o, &mesh);
+        if (SUCCEEDED(hr)) hr = WeldAndFan(mesh, world);
+        if (SUCCEEDED(hr)) ++instances_;
+        return hr;
+    }
+
+    // The positions and the faces, each a list of corners naming a position.
+    HRESULT ReadFaces(const XObject& o, MeshParts* mesh) {
         ValueReader r(o);
         uint32_t nVertices = 0, nFaces = 0;
         if (!r.Int(&nVertices) || nVertices > r.Remaining() / 3) return Invalid(r, "bad vertex count");
-        std::vector<float> positions(size_t(nVertices) * 3);
-        if (!r.Floats(positions.data(), static_cast<int>(positions.size()))) return Invalid(r, "expected a vertex");
+        mesh->vertexCount = nVertices;
+        mesh->positions.resize(size_t(nVertices) * 3);
+        if (!r.Floats(mesh->positions.data(), static_cast<int>(mesh->positions.size()))) {
+            return Invalid(r, "expected a vertex");
+        }
         if (!r.Int(&nFaces) || nFaces > r.Remaining()) return Invalid(r, "bad face count");
-        std::vector<uint32_t> faceStart(size_t(nFaces) + 1, 0);
-        std::vector<uint32_t> corners;
+        mesh->faceCount = nFaces;
+        mesh->faceStart.assign(size_t(nFaces) + 1, 0);
         for (uint32_t f = 0; f < nFaces; ++f) {
             uint32_t n = 0;
             if (!r.Int(&n) || n > r.Remaining()) return Invalid(r, "bad corner count of face " + std::to_string(f));
@@ -277,153 +341,162 @@ private:
                     return Invalid(r, "face " + std::to_string(f) + " names vertex " + std::to_string(index) + " of " +
                                           std::to_string(nVertices));
                 }
-                corners.push_back(index);
+                mesh->corners.push_back(index);
             }
-            faceStart[f + 1] = static_cast<uint32_t>(corners.size());
+            mesh->faceStart[f + 1] = static_cast<uint32_t>(mesh->corners.size());
         }
+        return S_OK;
+    }
 
-        const XObject* normals = nullptr;
-        const XObject* texCoords = nullptr;
-        const XObject* colors = nullptr;
-        const XObject* materialList = nullptr;
+    // The first child of each kind the mesh reads; others of the same kind are passed over.
+    HRESULT FindChildren(const XObject& o, MeshParts* mesh) {
         for (const XChild& c : o.children) {
             const XObject& child = file_.objects[c.object];
-            const XObject** slot = Is(c.object, "MeshNormals")         ? &normals
-                                   : Is(c.object, "MeshTextureCoords") ? &texCoords
-                                   : Is(c.object, "MeshVertexColors")  ? &colors
-                                   : Is(c.object, "MeshMaterialList")  ? &materialList
+            const XObject** slot = Is(c.object, "MeshNormals")         ? &mesh->normals
+                                   : Is(c.object, "MeshTextureCoords") ? &mesh->texCoords
+                                   : Is(c.object, "MeshVertexColors")  ? &mesh->colors
+                                   : Is(c.object, "MeshMaterialList")  ? &mesh->materialList
                                                                        : nullptr;
             if (slot != nullptr && *slot == nullptr) {
                 *slot = &child;
-                used_[c.object] = true;
-            }
-        }
-
-        // Normals: one index per face corner, so a vertex may get several.
-        std::vector<float> normalValues;
-        std::vector<uint32_t> cornerNormals;
-        if (normals != nullptr) {
-            ValueReader n(*normals);
-            uint32_t count = 0, faceCount = 0;
-            if (!n.Int(&count) || count > n.Remaining() / 3) return Invalid(n, "bad normal count", &o);
-            normalValues.resize(size_t(count) * 3);
-            if (!n.Floats(normalValues.data(), static_cast<int>(normalValues.size()))) {
-                return Invalid(n, "expected a normal", &o);
-            }
-            if (!n.Int(&faceCount) || faceCount != nFaces) {
-                return Invalid(n, "normals for " + std::to_string(faceCount) + " faces, the mesh has " +
-                                      std::to_string(nFaces), &o);
-            }
-            for (uint32_t f = 0; f < nFaces; ++f) {
-                uint32_t k = 0;
-                if (!n.Int(&k) || k != faceStart[f + 1] - faceStart[f]) {
-                    return Invalid(n, "face " + std::to_string(f) + " has other corners than in the mesh", &o);
-                }
-                for (uint32_t c = 0; c < k; ++c) {
-                    uint32_t index = 0;
-                    if (!n.Int(&index) || index >= count) {
-                        return Invalid(n, "face " + std::to_string(f) + " names normal " + std::to_string(index) +
-                                              " of " + std::to_string(count), &o);
-                    }
-                    cornerNormals.push_back(index);
-                }
-            }
-            hadNormals_ = true;
-        }
-        std::vector<float> uv;
-        if (texCoords != nullptr) {
-            ValueReader t(*texCoords);
-            uint32_t count = 0;
-            if (!t.Int(&count) || count > t.Remaining() / 2 || count < nVertices) {
-                return Invalid(t, "texture coordinates for " + std::to_string(count) + " of " +
-                                      std::to_string(nVertices) + " vertices", &o);
-            }
-            uv.resize(size_t(count) * 2);
-            if (!t.Floats(uv.data(), static_cast<int>(uv.size()))) return Invalid(t, "expected a coordinate", &o);
-            hadTexCoords_ = true;
-        }
-        std::vector<uint32_t> vertexColors;
-        if (colors != nullptr) {
-            ValueReader c(*colors);
-            uint32_t count = 0;
-            if (!c.Int(&count) || count > c.Remaining() / 5) return Invalid(c, "bad colour count", &o);
-            vertexColors.assign(nVertices, 0xFFFFFFFFu);
-            for (uint32_t k = 0; k < count; ++k) {
-                uint32_t index = 0;
-                float rgba[4];
-                if (!c.Int(&index) || index >= nVertices || !c.Floats(rgba, 4)) {
-                    return Invalid(c, "colour " + std::to_string(k) + " names no vertex of " + std::to_string(nVertices), &o);
-                }
-                uint32_t packed = 0;
-                const int shifts[4] = {16, 8, 0, 24};
-                for (int i = 0; i < 4; ++i) {
-                    float v = std::min(1.0f, std::max(0.0f, rgba[i]));
-                    packed |= static_cast<uint32_t>(std::lround(v * 255.0f)) << shifts[i];
-                }
-                vertexColors[index] = packed;
-            }
-            hadColors_ = true;
-        }
-        std::vector<uint32_t> faceMaterial(nFaces, kNone);
-        if (materialList != nullptr) {
-            ValueReader m(*materialList);
-            uint32_t nMaterials = 0, nIndexes = 0;
-            if (!m.Int(&nMaterials) || !m.Int(&nIndexes) || nIndexes > m.Remaining()) {
-                return Invalid(m, "bad counts", &o);
-            }
-            std::vector<uint32_t> indexes(nIndexes);
-            for (uint32_t& i : indexes) {
-                if (!m.Int(&i) || i >= nMaterials) {
-                    return Invalid(m, "material index " + std::to_string(i) + " of " + std::to_string(nMaterials), &o);
-                }
-            }
-            // One index is meant for every face (some exporters write that).
-            if (nIndexes == 1) {
-                indexes.assign(nFaces, indexes[0]);
-            } else if (nIndexes < nFaces) {
-                return Invalid(m, std::to_string(nIndexes) + " material indexes for " + std::to_string(nFaces) + " faces", &o);
-            }
-            std::vector<MeshMaterial> found;
-            for (const XChild& c : materialList->children) {
-                if (!Is(c.object, "Material")) continue;
-                MeshMaterial mm;
-                HRESULT hr = ReadMaterial(c.object, &mm);
+                HRESULT hr = Use(c.object, &o);
                 if (FAILED(hr)) return hr;
-                found.push_back(std::move(mm));
             }
-            if (found.size() < nMaterials) {
-                return Invalid(m, std::to_string(nMaterials) + " materials announced, " + std::to_string(found.size()) +
-                                      " given", &o);
-            }
-            found.resize(nMaterials);
-            uint32_t base = static_cast<uint32_t>(materials_.size());
-            for (uint32_t f = 0; f < nFaces; ++f) faceMaterial[f] = base + indexes[f];
-            for (MeshMaterial& mm : found) materials_.push_back(std::move(mm));
         }
+        return S_OK;
+    }
 
-        // Make the vertices: one per (position, normal) pair that a face corner uses.
+    // Normals: one index per face corner, so a vertex may get several.
+    HRESULT ReadNormals(const XObject& o, MeshParts* mesh) {
+        if (mesh->normals == nullptr) return S_OK;
+        ValueReader n(*mesh->normals);
+        uint32_t count = 0, faceCount = 0;
+        if (!n.Int(&count) || count > n.Remaining() / 3) return Invalid(n, "bad normal count", &o);
+        mesh->normalValues.resize(size_t(count) * 3);
+        if (!n.Floats(mesh->normalValues.data(), static_cast<int>(mesh->normalValues.size()))) {
+            return Invalid(n, "expected a normal", &o);
+        }
+        if (!n.Int(&faceCount) || faceCount != mesh->faceCount) {
+            return Invalid(n, "normals for " + std::to_string(faceCount) + " faces, the mesh has " +
+                                  std::to_string(mesh->faceCount), &o);
+        }
+        for (uint32_t f = 0; f < mesh->faceCount; ++f) {
+            uint32_t k = 0;
+            if (!n.Int(&k) || k != mesh->faceStart[f + 1] - mesh->faceStart[f]) {
+                return Invalid(n, "face " + std::to_string(f) + " has other corners than in the mesh", &o);
+            }
+            for (uint32_t c = 0; c < k; ++c) {
+                uint32_t index = 0;
+                if (!n.Int(&index) || index >= count) {
+                    return Invalid(n, "face " + std::to_string(f) + " names normal " + std::to_string(index) + " of " +
+                                          std::to_string(count), &o);
+                }
+                mesh->cornerNormals.push_back(index);
+            }
+        }
+        hadNormals_ = true;
+        return S_OK;
+    }
+
+    // One pair per vertex; a list longer than the vertices is cut.
+    HRESULT ReadTexCoords(const XObject& o, MeshParts* mesh) {
+        if (mesh->texCoords == nullptr) return S_OK;
+        ValueReader t(*mesh->texCoords);
+        uint32_t count = 0;
+        if (!t.Int(&count) || count > t.Remaining() / 2 || count < mesh->vertexCount) {
+            return Invalid(t, "texture coordinates for " + std::to_string(count) + " of " +
+                                  std::to_string(mesh->vertexCount) + " vertices", &o);
+        }
+        mesh->uv.resize(size_t(count) * 2);
+        if (!t.Floats(mesh->uv.data(), static_cast<int>(mesh->uv.size()))) {
+            return Invalid(t, "expected a coordinate", &o);
+        }
+        hadTexCoords_ = true;
+        return S_OK;
+    }
+
+    // Indexed colours, packed as D3DCOLOR; vertices the list leaves out stay white.
+    HRESULT ReadColors(const XObject& o, MeshParts* mesh) {
+        if (mesh->colors == nullptr) return S_OK;
+        ValueReader c(*mesh->colors);
+        uint32_t count = 0;
+        if (!c.Int(&count) || count > c.Remaining() / 5) return Invalid(c, "bad colour count", &o);
+        mesh->vertexColors.assign(mesh->vertexCount, 0xFFFFFFFFu);
+        for (uint32_t k = 0; k < count; ++k) {
+            uint32_t index = 0;
+            float rgba[4];
+            if (!c.Int(&index) || index >= mesh->vertexCount || !c.Floats(rgba, 4)) {
+                return Invalid(c, "colour " + std::to_string(k) + " names no vertex of " +
+                                      std::to_string(mesh->vertexCount), &o);
+            }
+            uint32_t packed = 0;
+            const int shifts[4] = {16, 8, 0, 24};
+            for (int i = 0; i < 4; ++i) {
+                float v = std::min(1.0f, std::max(0.0f, rgba[i]));
+                packed |= static_cast<uint32_t>(std::lround(v * 255.0f)) << shifts[i];
+            }
+            mesh->vertexColors[index] = packed;
+        }
+        hadColors_ = true;
+        return S_OK;
+    }
+
+    // The material of each face, the materials appended to the mesh's list.
+    HRESULT ReadMaterials(const XObject& o, MeshParts* mesh) {
+        mesh->faceMaterial.assign(mesh->faceCount, kNone);
+        if (mesh->materialList == nullptr) return S_OK;
+        const XObject& list = *mesh->materialList;
+        ValueReader m(list);
+        uint32_t nMaterials = 0, nIndexes = 0;
+        if (!m.Int(&nMaterials) || !m.Int(&nIndexes) || nIndexes > m.Remaining()) {
+            return Invalid(m, "bad counts", &o);
+        }
+        std::vector<uint32_t> indexes(nIndexes);
+        for (uint32_t& i : indexes) {
+            if (!m.Int(&i) || i >= nMaterials) {
+                return Invalid(m, "material index " + std::to_string(i) + " of " + std::to_string(nMaterials), &o);
+            }
+        }
+        // One index is meant for every face (some exporters write that).
+        if (nIndexes == 1) {
+            indexes.assign(mesh->faceCount, indexes[0]);
+        } else if (nIndexes < mesh->faceCount) {
+            return Invalid(m, std::to_string(nIndexes) + " material indexes for " + std::to_string(mesh->faceCount) +
+                                  " faces", &o);
+        }
+        std::vector<MeshMaterial> found;
+        for (const XChild& c : list.children) {
+            if (!Is(c.object, "Material")) continue;
+            MeshMaterial mm;
+            HRESULT hr = ReadMaterial(c.object, &mm);
+            if (FAILED(hr)) return hr;
+            found.push_back(std::move(mm));
+        }
+        if (found.size() < nMaterials) {
+            return Invalid(m, std::to_string(nMaterials) + " materials announced, " + std::to_string(found.size()) +
+                                  " given", &o);
+        }
+        found.resize(nMaterials);
+        uint32_t base = static_cast<uint32_t>(materials_.size());
+        for (uint32_t f = 0; f < mesh->faceCount; ++f) mesh->faceMaterial[f] = base + indexes[f];
+        for (MeshMaterial& mm : found) materials_.push_back(std::move(mm));
+        return S_OK;
+    }
+
+    // Makes the vertices, one per (position, normal) pair that a face corner uses, placed
+    // by `world`, and splits every face into a fan of triangles.
+    HRESULT WeldAndFan(const MeshParts& mesh, const D3DXMATRIX& world) {
         size_t limit = (options_ & D3DXMESH_32BIT) ? (1u << 24) : 0xFFFFu;
         bool transform = !IsIdentity(world);
-        float cof[9];
-        float sign = 1.0f;
-        if (transform) {
-            const float* a = &world.m[0][0];  // rows 0..2, columns 0..2 at a[row*4 + col]
-            auto at = [&](int r, int c) { return a[r * 4 + c]; };
-            for (int r = 0; r < 3; ++r) {
-                for (int c = 0; c < 3; ++c) {
-                    int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
-                    cof[r * 3 + c] = at(r1, c1) * at(r2, c2) - at(r1, c2) * at(r2, c1);
-                }
-            }
-            float det = at(0, 0) * cof[0] + at(0, 1) * cof[1] + at(0, 2) * cof[2];
-            sign = det < 0.0f ? -1.0f : 1.0f;
-        }
+        float normalMatrix[3][3] = {};
+        if (transform) NormalMatrixOf(&world, normalMatrix);
+        const bool hasNormals = mesh.normals != nullptr;
         std::unordered_map<uint64_t, uint32_t> made;
-        std::vector<uint32_t> cornerVertex(corners.size());
+        std::vector<uint32_t> cornerVertex(mesh.corners.size());
         std::unordered_map<uint32_t, uint32_t> repOfPosition;
-        for (size_t c = 0; c < corners.size(); ++c) {
-            uint32_t p = corners[c];
-            uint32_t n = normals ? cornerNormals[c] : kNone;
+        for (size_t c = 0; c < mesh.corners.size(); ++c) {
+            uint32_t p = mesh.corners[c];
+            uint32_t n = hasNormals ? mesh.cornerNormals[c] : kNone;
             uint64_t key = (uint64_t(p) << 32) | n;
             auto it = made.find(key);
             if (it != made.end()) {
@@ -439,7 +512,7 @@ private:
                 return D3DXERR_INVALIDMESH;
             }
             BuiltVertex v{};
-            const float* src = &positions[size_t(p) * 3];
+            const float* src = &mesh.positions[size_t(p) * 3];
             if (transform) {
                 for (int j = 0; j < 3; ++j) {
                     v.position[j] = src[0] * world.m[0][j] + src[1] * world.m[1][j] + src[2] * world.m[2][j] +
@@ -449,22 +522,23 @@ private:
                 std::memcpy(v.position, src, 12);
             }
             if (n != kNone) {
-                const float* sn = &normalValues[size_t(n) * 3];
+                const float* sn = &mesh.normalValues[size_t(n) * 3];
                 if (transform) {
-                    // Normals go through the inverse transpose, which is the cofactor
-                    // matrix up to a scale the normalisation removes.
+                    // The inverse transpose up to a scale that the normalisation removes.
                     float t[3];
-                    for (int j = 0; j < 3; ++j) t[j] = sign * (sn[0] * cof[j] + sn[1] * cof[3 + j] + sn[2] * cof[6 + j]);
+                    for (int j = 0; j < 3; ++j) {
+                        t[j] = sn[0] * normalMatrix[0][j] + sn[1] * normalMatrix[1][j] + sn[2] * normalMatrix[2][j];
+                    }
                     float len = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
                     for (int j = 0; j < 3; ++j) v.normal[j] = len > 0.0f ? t[j] / len : 0.0f;
                 } else {
                     std::memcpy(v.normal, sn, 12);
                 }
             }
-            v.color = vertexColors.empty() ? 0xFFFFFFFFu : vertexColors[p];
-            if (!uv.empty()) {
-                v.uv[0] = uv[size_t(p) * 2];
-                v.uv[1] = uv[size_t(p) * 2 + 1];
+            v.color = mesh.vertexColors.empty() ? 0xFFFFFFFFu : mesh.vertexColors[p];
+            if (!mesh.uv.empty()) {
+                v.uv[0] = mesh.uv[size_t(p) * 2];
+                v.uv[1] = mesh.uv[size_t(p) * 2 + 1];
             }
             uint32_t index = static_cast<uint32_t>(vertices_.size());
             vertices_.push_back(v);
@@ -473,8 +547,8 @@ private:
             made.emplace(key, index);
             cornerVertex[c] = index;
         }
-        for (uint32_t f = 0; f < nFaces; ++f) {
-            uint32_t s = faceStart[f], e = faceStart[f + 1];
+        for (uint32_t f = 0; f < mesh.faceCount; ++f) {
+            uint32_t s = mesh.faceStart[f], e = mesh.faceStart[f + 1];
             for (uint32_t k = s + 1; k + 1 < e; ++k) {
                 if (indices_.size() / 3 >= (1u << 24)) {
                     if (error_.empty()) error_ = "too many faces";
@@ -483,10 +557,9 @@ private:
                 indices_.push_back(cornerVertex[s]);
                 indices_.push_back(cornerVertex[k]);
                 indices_.push_back(cornerVertex[k + 1]);
-                attributes_.push_back(faceMaterial[f]);
+                attributes_.push_back(mesh.faceMaterial[f]);
             }
         }
-        ++instances_;
         return S_OK;
     }
 

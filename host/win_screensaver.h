@@ -303,8 +303,9 @@ protected:
     HostOptions options;
 
     // Sound settings ("Dozorid Sound", "Sound Balance", "Mute"): volume 1..101,
-    // balance 1..101 with 51 the centre, mute 1 for no sound. Until a "Mute" is
-    // stored the surf plays: it is part of the picture the user chose.
+    // balance 1..101 with 51 the centre, mute 1 for no sound. They start at 0, 50 and
+    // 0; loading repairs a volume of 0 to 101 and keeps the balance of 50. Until a
+    // "Mute" is stored the surf plays: it is part of the picture the user chose.
     int32_t volume = 0;
     int32_t balance = 50;
     int32_t mute = 0;

@@ -28,8 +28,8 @@ class SwimOnWater : public DS_AnimationBase {
 public:
     // The surface is not owned and must outlive the animation (the scene gives the node a
     // new animation whenever it replaces its surface). Neither extent may be 0.
-    SwimOnWater(OceanSurface* ocean, float halfExtentX, float halfExtentZ)
-        : ocean(ocean), halfExtentX(halfExtentX), halfExtentZ(halfExtentZ) {}
+    SwimOnWater(OceanSurface* surface, float extentX, float extentZ)
+        : ocean(surface), halfExtentX(extentX), halfExtentZ(extentZ) {}
 
     std::unique_ptr<DS_AnimationBase> Clone() const override;
     void ComputeTransform(D3DXMATRIX& world) override;

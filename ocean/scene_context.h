@@ -10,8 +10,14 @@
 
 struct IDirect3DDevice8;
 
-// The scene's per-unit state (scene/). It must be a standard-layout type whose first
-// member is its SceneCamera: CurrentCamera() reads the camera at the scene's address.
+// The scene's per-unit state (scene/win_device_scene.h). Its first member is its
+// SceneCamera, and CurrentCamera() reads the camera at the scene's address. DeviceScene
+// is not a standard-layout type (its nodes have virtual functions), so the language
+// does not promise that address; the reading relies on DeviceScene itself having no
+// base class and no virtual function, for which the C++ ABI of every compiler we
+// build with (g++, clang++, mingw-w64) puts the first member at offset 0.
+// win_device_scene.h asserts at compile time that it has no virtual function and that
+// the camera sits at offset 0.
 struct DeviceScene;
 
 struct SceneCamera {

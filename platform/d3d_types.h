@@ -2,7 +2,8 @@
 //
 // On Windows they come from the system headers (d3d8.h); elsewhere the same layouts are
 // declared here so the core (math, sea, camera, parsers) builds and is tested
-// natively. Keep both sides identical: the static_asserts below guard it.
+// natively. Keep both sides identical: the static_asserts at the end check the sizes,
+// member offsets and values that both sides compile against; the rest is by hand.
 #pragma once
 
 #include <cstddef>

@@ -6,7 +6,9 @@
 #include <windows.h>
 #include <d3d8.h>
 
+#include <cstddef>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "ocean/ocean_surface.h"
@@ -22,8 +24,8 @@ static_assert(IDR_SKY_NEGATIVE_X == IDR_SKY_POSITIVE_X + 1 && IDR_SKY_POSITIVE_Y
                   IDR_SKY_NEGATIVE_Z == IDR_SKY_POSITIVE_X + 5,
               "the six sky faces are consecutive resources");
 
+// What a restore needs besides currentDevice, on which it builds.
 struct RestoreParameters {
-    IDirect3DDevice8* device;
     D3DSURFACE_DESC backBuffer;
     int waterQuality;
     int windStrength;
@@ -62,3 +64,11 @@ struct DeviceScene {
     CameraPath cameraPhases = cameraPath;  // the process's; tests fix their own
     bool linked = false;  // the hierarchy is made once per scene
 };
+
+// CurrentCamera() (ocean/scene_context.h) reads the camera at the scene's address.
+static_assert(!std::is_polymorphic_v<DeviceScene>, "a virtual function would put a table pointer first");
+static_assert(std::is_same_v<decltype(DeviceScene::camera), SceneCamera>, "the camera is a SceneCamera");
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"  // DeviceScene is not standard-layout: see above
+static_assert(offsetof(DeviceScene, camera) == 0, "the camera is the scene's first member");
+#pragma GCC diagnostic pop

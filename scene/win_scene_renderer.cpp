@@ -41,8 +41,8 @@ void SetTransposed(DWORD firstRegister, const D3DXMATRIX& m) {
 }  // namespace
 
 SceneRenderer::SceneRenderer(int firstSkyFaceId) {
-    device = currentDevice;
-    if (device) device->AddRef();
+    shaderDevice = currentDevice;
+    if (shaderDevice) shaderDevice->AddRef();
     ID3DXBuffer* tokens = nullptr;
     if (currentDevice &&
         SUCCEEDED(D3DXAssembleShader(kMeshShaderText, sizeof(kMeshShaderText) - 1, 0, nullptr, &tokens,
@@ -60,12 +60,12 @@ SceneRenderer::SceneRenderer(int firstSkyFaceId) {
 
 SceneRenderer::~SceneRenderer() {
     skyBox.reset();
-    if (device) {
-        if (meshShader) device->DeleteVertexShader(meshShader);
-        device->Release();
+    if (shaderDevice) {
+        if (meshShader) shaderDevice->DeleteVertexShader(meshShader);
+        shaderDevice->Release();
     }
     meshShader = 0;
-    device = nullptr;
+    shaderDevice = nullptr;
 }
 
 void SceneRenderer::DrawSky() {

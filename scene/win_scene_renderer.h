@@ -40,7 +40,8 @@ public:
 
     // The device the shader was made on, held so the shader is deleted there even
     // when the scene outlives the host's own reference or another unit is current.
-    IDirect3DDevice8* device = nullptr;
+    // The passes draw on currentDevice.
+    IDirect3DDevice8* shaderDevice = nullptr;
     DWORD meshShader = 0;
     D3DXMATRIX skyWorld;
     std::unique_ptr<SkyBox> skyBox;

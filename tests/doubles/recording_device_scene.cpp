@@ -167,9 +167,9 @@ HRESULT SceneRecordingDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer
     return FakeDevice8::SetStreamSource(stream, buffer, stride);
 }
 
-HRESULT SceneRecordingDevice::SetIndices(IDirect3DIndexBuffer8* indexData, UINT baseVertexIndex) {
-    calls.push_back(Format(indexData ? "INDICES %u" : "INDICES %u null", baseVertexIndex));
-    return FakeDevice8::SetIndices(indexData, baseVertexIndex);
+HRESULT SceneRecordingDevice::SetIndices(IDirect3DIndexBuffer8* indexData, UINT baseVertex) {
+    calls.push_back(Format(indexData ? "INDICES %u" : "INDICES %u null", baseVertex));
+    return FakeDevice8::SetIndices(indexData, baseVertex);
 }
 
 }  // namespace fakes

@@ -24,8 +24,8 @@ std::string TextureCall(DWORD stage, bool set);                         // "TEX 
 template <class Interface, class Desc>
 class MemoryBuffer8 : public ComObject<Interface> {
 public:
-    MemoryBuffer8(const IID& iid, IDirect3DDevice8* device, const Desc& desc)
-        : ComObject<Interface>(iid), device_(device), desc(desc), bytes(desc.Size) {}
+    MemoryBuffer8(const IID& iid, IDirect3DDevice8* device, const Desc& description)
+        : ComObject<Interface>(iid), device_(device), desc(description), bytes(description.Size) {}
     HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice8** device) override {
         if (!device) return D3DERR_INVALIDCALL;
         *device = device_;
@@ -70,8 +70,8 @@ public:
     // the one reference returned.
     static SceneRecordingDevice* Create(UINT width, UINT height);
 
-    SceneRecordingDevice(FakeDirect3D8* parent, const CreateDeviceCall& creation, int serial)
-        : FakeDevice8(parent, creation, serial) {}
+    SceneRecordingDevice(FakeDirect3D8* parent, const CreateDeviceCall& call, int number)
+        : FakeDevice8(parent, call, number) {}
 
     // Every recorded call in order, in the forms above and "Clear <flags>", "UP <type>
     // <count> <stride>", "DIP <type> <min> <vertices> <start> <count>", "STREAM <n>

@@ -71,8 +71,8 @@ int liveDefaultBuffers = 0;
 
 class CountedDefaultBuffer : public fakes::MemoryVertexBuffer8 {
 public:
-    CountedDefaultBuffer(IDirect3DDevice8* device, const D3DVERTEXBUFFER_DESC& desc)
-        : fakes::MemoryVertexBuffer8(IID_IDirect3DVertexBuffer8, device, desc) {
+    CountedDefaultBuffer(IDirect3DDevice8* device, const D3DVERTEXBUFFER_DESC& description)
+        : fakes::MemoryVertexBuffer8(IID_IDirect3DVertexBuffer8, device, description) {
         ++liveDefaultBuffers;
     }
 
@@ -102,7 +102,7 @@ public:
     }
     // The runtime drops the device's own bindings first; what the application still
     // holds in the default pool then makes the reset fail.
-    HRESULT STDMETHODCALLTYPE Reset(D3DPRESENT_PARAMETERS* parameters) override {
+    HRESULT STDMETHODCALLTYPE Reset(D3DPRESENT_PARAMETERS* presentation) override {
         std::vector<UINT> bound;
         for (const auto& stream : streams) bound.push_back(stream.first);
         for (UINT n : bound) SetStreamSource(n, nullptr, 0);
@@ -111,7 +111,7 @@ public:
             ++refusedResets;
             return D3DERR_INVALIDCALL;
         }
-        return SceneRecordingDevice::Reset(parameters);
+        return SceneRecordingDevice::Reset(presentation);
     }
 };
 

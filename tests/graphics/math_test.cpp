@@ -113,6 +113,34 @@ TEST(MatrixInverse, SingularGivesNullAndLeavesOutputAlone) {
     EXPECT_EQ(out, Identity());
 }
 
+// Normals turn by the cofactors of the upper 3x3 times the determinant's sign: worked
+// by hand for a stretch, a mirror, a quarter turn about z (a rotation is its own
+// cofactor matrix) and a flattening, whose normals all point along the flattened axis.
+TEST(NormalMatrix, CofactorsWithTheDeterminantsSign) {
+    struct Case {
+        const char* what;
+        D3DXMATRIX m;
+        float expected[3][3];
+    };
+    const Case cases[] = {
+        {"stretch x by 2", D3DXMATRIX(2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1), {{1, 0, 0}, {0, 2, 0}, {0, 0, 2}}},
+        {"mirror x", D3DXMATRIX(-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1), {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+        {"quarter turn about z", D3DXMATRIX(0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1),
+         {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}},
+        {"flatten z", D3DXMATRIX(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1), {{0, 0, 0}, {0, 0, 0}, {0, 0, 1}}},
+        // Row 0 (1, 2, 0), row 1 (0, 1, 0), row 2 (0, 0, 3): det 3; cofactor (1, 0) is
+        // -(2 * 3 - 0 * 0) = -6.
+        {"shear", D3DXMATRIX(1, 2, 0, 0, 0, 1, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1), {{3, 0, 0}, {-6, 3, 0}, {0, 0, 1}}},
+    };
+    for (const Case& c : cases) {
+        float out[3][3];
+        NormalMatrixOf(&c.m, out);
+        for (int r = 0; r < 3; ++r) {
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(out[r][k], c.expected[r][k]) << c.what << " [" << r << "][" << k << "]";
+        }
+    }
+}
+
 TEST(MatrixLookAtRH, PublishedAxesAndTranslation) {
     D3DXVECTOR3 eye(0, 0, 5), at(0, 0, 0), up(0, 1, 0);
     D3DXMATRIX view;

@@ -293,6 +293,52 @@ TEST(XFixtures, RefusalsNameTheFaultAndWhereItIs) {
     }
 }
 
+// A reference to an object the file lacks matters only inside an object the mesh is
+// built from; an animation naming a frame that is not there is passed over like the
+// rest of the animation.
+TEST(XFixtures, UnresolvedReferencesRefuseOnlyWhatTheMeshNeeds) {
+    const std::string head = "xof 0303txt 0032\n";
+    const std::string triangle = "Mesh Tri {\n3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;;\n1; 3;0,1,2;;\n";
+    const std::string lostAnimation =
+        "AnimationSet Moves {\n Animation {\n  { Lost_Frame }\n  AnimationKey { 2; 1; 0;3;0.0,0.0,0.0;;; }\n }\n}\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        HRESULT expected;
+        std::vector<std::string> mentions;  // parts of the message, when refused
+    };
+    const Case cases[] = {
+        {"animation names a missing frame", head + triangle + "}\n" + lostAnimation, S_OK, {}},
+        {"animation names a missing GUID",
+         head + triangle + "}\nAnimation { { <01234567-89AB-CDEF-0123-456789ABCDEF> } }\n", S_OK, {}},
+        {"only animation sets", head + "AnimTicksPerSecond { 30; }\n" + lostAnimation + lostAnimation,
+         D3DXERR_LOADEDMESHASNODATA, {"no mesh: the file holds only animation sets"}},
+        {"a frame and no mesh", head + "Frame Empty { }\n" + lostAnimation, D3DXERR_LOADEDMESHASNODATA,
+         {"the file holds no mesh with faces"}},
+        {"material list names a missing material",
+         head + triangle + "MeshMaterialList {\n1; 1; 0;;\n{ Lost_Paint }\n}\n}\n", D3DXERR_INVALIDDATA,
+         {"line 7", "MeshMaterialList of Mesh \"Tri\"", "'Lost_Paint'"}},
+        {"mesh names a missing object", head + triangle + "{ Lost_Normals }\n}\n", D3DXERR_INVALIDDATA,
+         {"line 5", "Mesh \"Tri\"", "'Lost_Normals'"}},
+        {"frame names a missing GUID", head + "Frame Root {\n{ <01234567-89AB-CDEF-0123-456789ABCDEF> }\n}\n" + triangle + "}\n",
+         D3DXERR_INVALIDDATA, {"line 3", "Frame \"Root\"", "unknown GUID"}},
+        {"material names a missing texture",
+         head + triangle + "MeshMaterialList { 1; 1; 0;;\nMaterial { 1.0;1.0;1.0;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;\n"
+                           "{ Lost_Texture } } }\n}\n",
+         D3DXERR_INVALIDDATA, {"line 7", "in Material", "'Lost_Texture'"}},
+    };
+    for (const Case& c : cases) {
+        MeshData mesh;
+        gfx::XMeshReport report;
+        std::string error;
+        EXPECT_EQ(Load(c.bytes, &mesh, &report, &error), c.expected) << c.what << ": " << error;
+        if (c.expected == S_OK) {
+            EXPECT_EQ(mesh.FaceCount(), 1u) << c.what;
+        }
+        for (const std::string& m : c.mentions) EXPECT_NE(error.find(m), std::string::npos) << c.what << ": " << error;
+    }
+}
+
 TEST(XFixtures, ABinaryObjectNameMayBeEmpty) {
     const std::vector<float> tri = {0, 0, 0, 1, 0, 0, 0, 1, 0};
     const std::string bytes = std::string("xof 0303bin 0032") + U16(1) + U32(4) + "Mesh" + U16(1) + U32(0) + U16(10) +

@@ -82,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Moving away from an edge it already overlaps does not turn it round.
         BounceCase{"leaving", {1000, 437, 300, 150, -128, 51.2f}, 0.1f, 987.2f, 442.12f, -128, 51.2f},
         BounceCase{"first step", {490, 437, 300, 150, 128, 51.2f}, 0.0f, 490, 437, 128, 51.2f}),
-    [](const testing::TestParamInfo<BounceCase>& info) {
-        std::string name = info.param.name;
+    [](const testing::TestParamInfo<BounceCase>& test) {
+        std::string name = test.param.name;
         for (char& ch : name)
             if (ch == ' ') ch = '_';
         return name;

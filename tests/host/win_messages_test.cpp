@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"PreviewDeactivated", Preview, WM_ACTIVATEAPP, FALSE, false},
         EndCase{"PreviewSuspend", Preview, WM_POWERBROADCAST, PBT_APMSUSPEND, false},
         EndCase{"PreviewDestroyed", Preview, WM_DESTROY, 0, true}),
-    [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<EndCase>& test) { return std::string(test.param.name); });
 
 struct MoveCase {
     const char* name;
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, MouseMoveTest,
                          testing::Values(MoveCase{"FullScreen", FullScreen, true, 6},
                                          MoveCase{"Preview", Preview, false, 6},
                                          MoveCase{"TestWindow", TestWindow, false, 0}),
-                         [](const testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<MoveCase>& test) { return std::string(test.param.name); });
 
 TEST_F(MessagesTest, RepeatedMovesToOnePositionDoNotCount) {
     saver.runMode = FullScreen;
@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CloseCase{"FullScreenCloseWithFlags", FullScreen, SC_CLOSE | 0x3, true},
                     CloseCase{"TestWindowClose", TestWindow, SC_CLOSE, false},
                     CloseCase{"PreviewClose", Preview, SC_CLOSE, false}),
-    [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<CloseCase>& test) { return std::string(test.param.name); });
 
 TEST_F(MessagesTest, TheUserMessageStartsThePreviewTimerAndTheTimerEndsTheWait) {
     saver.runMode = Preview;
@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, PaintTest,
                                          PaintCase{"PreviewInError", Preview, true, 1},
                                          PaintCase{"FullScreen", FullScreen, false, 1},
                                          PaintCase{"TestWindow", TestWindow, false, 1}),
-                         [](const testing::TestParamInfo<PaintCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<PaintCase>& test) { return std::string(test.param.name); });
 
 TEST_F(MessagesTest, TheWindowProcedureTurnsAnExceptionIntoOne) {
     SaverRig rig;

@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PreparationCase{"NtFamily", FullScreen, false, 1, false},
                     PreparationCase{"TestWindow", TestWindow, true, 1, false},
                     PreparationCase{"Preview", Preview, true, 1, false}),
-    [](const testing::TestParamInfo<PreparationCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<PreparationCase>& test) { return std::string(test.param.name); });
 
 TEST_F(PasswordTest, WithoutThePasswordModuleNoPasswordIsAskedAndInputEnds) {
     setting.Set(1);

@@ -132,8 +132,8 @@ TEST_P(ResetFailureTest, TurnsOnTheErrorDisplayKeepsTheCodeAndStillPresents) {
 INSTANTIATE_TEST_SUITE_P(Failures, ResetFailureTest,
                          testing::Values(ResetFailureCase{"Reset", D3DERR_NOTAVAILABLE, ResultOk},
                                          ResetFailureCase{"Acquire", D3D_OK, E_OUTOFMEMORY}),
-                         [](const testing::TestParamInfo<ResetFailureCase>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<ResetFailureCase>& test) {
+                             return std::string(test.param.name);
                          });
 
 TEST_F(FrameTest, OtherFailuresOfTheCooperativeLevelAreIgnored) {

@@ -16,7 +16,7 @@ struct Counters {
 
 class FixedAnimation : public DS_AnimationBase {
 public:
-    FixedAnimation(Counters* counters, const D3DXMATRIX& m) : counters(counters), matrix(m) {}
+    FixedAnimation(Counters* sink, const D3DXMATRIX& m) : counters(sink), matrix(m) {}
     ~FixedAnimation() override { ++counters->destroyed; }
     std::unique_ptr<DS_AnimationBase> Clone() const override {
         return std::make_unique<FixedAnimation>(counters, matrix);

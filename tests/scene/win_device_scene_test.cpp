@@ -60,7 +60,7 @@ protected:
         EXPECT_EQ(fakes::LiveObjectCount(), 0) << "the scene left device objects alive";
     }
     void Restore(ProjectionSide side = WholeImage, int quality = 1) {
-        RestoreParameters parameters = {device, BackBuffer(), quality, 50, side};
+        RestoreParameters parameters = {BackBuffer(), quality, 50, side};
         scene->Restore(parameters);
     }
 
@@ -264,7 +264,7 @@ TEST_F(DeviceSceneTest, TwoUnitsGetTheSameSea) {
     Restore(LeftHalf);
     DeviceScene other;
     CurrentScene(&other);
-    RestoreParameters parameters = {device, BackBuffer(), 1, 50, RightHalf};
+    RestoreParameters parameters = {BackBuffer(), 1, 50, RightHalf};
     other.Restore(parameters);
     CurrentScene(scene.get());
     ASSERT_TRUE(scene->ocean && other.ocean);

@@ -95,7 +95,7 @@ protected:
         desc.Width = width;
         desc.Height = kHeight;
         desc.Format = format;
-        RestoreParameters parameters = {device, desc, quality, 50, side};
+        RestoreParameters parameters = {desc, quality, 50, side};
         scene->Restore(parameters);
     }
 

@@ -1,9 +1,11 @@
-// meshinfo [-v] FILE: what the program's loaders make of a mesh file (X in any of its
-// encodings, or QTK): vertex, face and material counts as loaded and after the
+// meshinfo [-v] [--32bit] FILE: what the program's loaders make of a mesh file (X in any
+// of its encodings, or QTK): vertex, face and material counts as loaded and after the
 // optimisation the scene runs (compact, attribute sort, vertex cache), the bounds, and
 // whether normals and texture coordinates were present. With -v it also lists the
-// objects of an X file that the mesh was not built from, by template and count. A file
-// that is refused gets the loader's reason on stderr and exit code 1.
+// objects of an X file that the mesh was not built from, by template and count. With
+// --32bit an X file is loaded with 32-bit indices (D3DXMESH_32BIT), as a mesh of more
+// than 65535 vertices needs. A file that is refused gets the loader's result code (by
+// name, then in hex) and reason on stderr, and exit code 1.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -15,6 +17,16 @@
 #include "scene/mesh_format.h"
 
 namespace {
+
+constexpr char kIndex32Option[] = "--32bit";
+
+// "D3DXERR_INVALIDDATA (0x88760B59)", or the hex alone for a code without a name.
+std::string Describe(HRESULT hr) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(hr));
+    const char* name = D3DXResultName(hr);
+    return name ? std::string(name) + " (" + hex + ")" : std::string(hex);
+}
 
 void PrintCounts(const char* label, const gfx::MeshData& m) {
     std::printf("%-10s %u vertices, %u faces, %zu materials\n", label, m.VertexCount(), m.FaceCount(),
@@ -33,7 +45,7 @@ int Optimise(gfx::MeshData* m, std::vector<uint32_t>* adjacency) {
                                    adjacency && !adjacency->empty() ? adjacency->data() : nullptr, nullptr,
                                    nullptr, nullptr);
     if (FAILED(hr)) {
-        std::fprintf(stderr, "meshinfo: optimisation failed (0x%08X)\n", static_cast<unsigned>(hr));
+        std::fprintf(stderr, "meshinfo: optimisation failed: %s\n", Describe(hr).c_str());
         return 1;
     }
     PrintCounts("optimised", *m);
@@ -48,19 +60,23 @@ const char* Encoding(const std::string& bytes) {
     return "text";
 }
 
-int XFile(const std::string& bytes, bool verbose) {
+int XFile(const std::string& bytes, bool verbose, bool index32) {
     gfx::MeshData mesh;
     std::vector<uint32_t> adjacency;
     gfx::XMeshReport report;
     std::string error;
-    HRESULT hr = gfx::LoadXMesh(bytes.data(), bytes.size(), D3DXMESH_SYSTEMMEM, &mesh, &adjacency, &report, &error);
+    const uint32_t options = D3DXMESH_SYSTEMMEM | (index32 ? D3DXMESH_32BIT : 0u);
+    HRESULT hr = gfx::LoadXMesh(bytes.data(), bytes.size(), options, &mesh, &adjacency, &report, &error);
     if (FAILED(hr)) {
-        std::fprintf(stderr, "meshinfo: X file refused (0x%08X): %s\n", static_cast<unsigned>(hr), error.c_str());
+        std::fprintf(stderr, "meshinfo: X file refused, %s: %s\n", Describe(hr).c_str(), error.c_str());
+        if (hr == D3DXERR_INVALIDMESH && !index32 && error.find("D3DXMESH_32BIT") != std::string::npos) {
+            std::fprintf(stderr, "meshinfo: run it with %s to load the mesh with 32-bit indices\n", kIndex32Option);
+        }
         return 1;
     }
-    std::printf("format     X (%s%s), %u mesh%s merged, FVF 0x%X, %u-byte vertices\n", Encoding(bytes),
+    std::printf("format     X (%s%s), %u mesh%s merged, FVF 0x%X, %u-byte vertices, %s indices\n", Encoding(bytes),
                 bytes.compare(12, 4, "0064") == 0 ? ", 64-bit floats" : "", report.meshes, report.meshes == 1 ? "" : "es",
-                static_cast<unsigned>(mesh.fvf), static_cast<unsigned>(mesh.stride));
+                static_cast<unsigned>(mesh.fvf), static_cast<unsigned>(mesh.stride), mesh.index32 ? "32-bit" : "16-bit");
     PrintCounts("loaded", mesh);
     if (Optimise(&mesh, &adjacency) != 0) return 1;
     PrintBounds(mesh);
@@ -78,11 +94,23 @@ int XFile(const std::string& bytes, bool verbose) {
     return 0;
 }
 
+const char* QtkReason(QtkError e) {
+    switch (e) {
+        case QtkError::NotQtk: return "shorter than the header or without the magic";
+        case QtkError::EmptyMesh: return "no vertices, zero stride or no whole triangle";
+        case QtkError::BadIndexFormat: return "an index format other than 101 or 102, or index bytes not matching it";
+        case QtkError::DataPastEnd: return "vertex or index data runs past the end of the file";
+        case QtkError::IndexOutOfRange: return "an index names a vertex the file does not hold";
+        case QtkError::None: break;
+    }
+    return "unknown fault";
+}
+
 int Qtk(const std::string& bytes) {
     QtkMesh q;
     QtkError e = ParseQtkMesh(bytes.data(), bytes.size(), &q);
     if (e != QtkError::None) {
-        std::fprintf(stderr, "meshinfo: QTK file refused (error %d)\n", static_cast<int>(e));
+        std::fprintf(stderr, "meshinfo: QTK file refused: %s\n", QtkReason(e));
         return 1;
     }
     gfx::MeshData mesh;
@@ -108,12 +136,24 @@ int Qtk(const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool verbose = argc == 3 && std::strcmp(argv[1], "-v") == 0;
-    if (argc != 2 && !verbose) {
-        std::fprintf(stderr, "usage: meshinfo [-v] FILE\n");
+    bool verbose = false, index32 = false;
+    const char* path = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-v") == 0) {
+            verbose = true;
+        } else if (std::strcmp(argv[i], kIndex32Option) == 0) {
+            index32 = true;
+        } else if (path == nullptr && argv[i][0] != '-') {
+            path = argv[i];
+        } else {
+            path = nullptr;
+            break;
+        }
+    }
+    if (path == nullptr) {
+        std::fprintf(stderr, "usage: meshinfo [-v] [%s] FILE\n", kIndex32Option);
         return 2;
     }
-    const char* path = argv[argc - 1];
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "meshinfo: cannot read %s\n", path);
@@ -121,7 +161,7 @@ int main(int argc, char** argv) {
     }
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     switch (DetectMeshFile(bytes.data(), bytes.size())) {
-        case MeshFileKind::XFile: return XFile(bytes, verbose);
+        case MeshFileKind::XFile: return XFile(bytes, verbose, index32);
         case MeshFileKind::Qtk: return Qtk(bytes);
         default:
             std::fprintf(stderr, "meshinfo: %s is neither an X nor a QTK file\n", path);

@@ -1,393 +1,20 @@
-#include "graphics/xfile.h"
-
-#include <cctype>
+// The X parser: template definitions, data objects read member by member in template
+// order, references, and the standard templates every file starts from.
 #include <cmath>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
-#include <zlib.h>
+#include "graphics/text_case.h"
+#include "graphics/xfile_internal.h"
 
 namespace gfx {
 namespace {
 
-enum class Tok : uint8_t {
-    kEnd,
-    kName,
-    kString,
-    kInteger,
-    kFloat,
-    kGuid,
-    kLBrace,
-    kRBrace,
-    kLParen,
-    kRParen,
-    kLBracket,
-    kRBracket,
-    kLAngle,
-    kRAngle,
-    kDot,
-    kComma,
-    kSemicolon,
-    kEllipsis,
-    // Keywords.
-    kTemplate,
-    kArray,
-    kWord,
-    kDword,
-    kFloatType,
-    kDouble,
-    kChar,
-    kUchar,
-    kSword,
-    kSdword,
-    kVoid,
-    kLpstr,
-    kUnicode,
-    kCstring,
-    kBinary,
-    kBinaryResource,
-};
+using xfile_detail::Tok;
+using xfile_detail::Token;
 
-struct Token {
-    Tok type;
-    uint32_t where;     // line (text) or byte offset (binary), for messages
-    uint32_t integer;   // kInteger
-    double real;        // kFloat
-    std::string text;   // kName, kString; the word as written for text numbers
-    uint8_t guid[16];   // kGuid, in memory layout
-};
-
-const struct {
-    const char* word;
-    Tok tok;
-} kKeywords[] = {
-    {"template", Tok::kTemplate}, {"array", Tok::kArray},     {"word", Tok::kWord},
-    {"dword", Tok::kDword},       {"float", Tok::kFloatType}, {"double", Tok::kDouble},
-    {"char", Tok::kChar},         {"uchar", Tok::kUchar},     {"sword", Tok::kSword},
-    {"sdword", Tok::kSdword},     {"void", Tok::kVoid},       {"string", Tok::kLpstr},
-    {"unicode", Tok::kUnicode},   {"cstring", Tok::kCstring}, {"binary", Tok::kBinary},
-    {"binary_resource", Tok::kBinaryResource},
-};
-
-// Binary lists expand to one token per value; the cap keeps a hostile count or a huge
-// inflated file from asking for more memory than any real file needs.
-constexpr size_t kMaxTokens = size_t(1) << 24;
-
-bool EqualsNoCase(const char* a, size_t an, const char* b) {
-    size_t bn = std::strlen(b);
-    if (an != bn) return false;
-    for (size_t i = 0; i < an; ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool IsWordChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '+' || c == '.';
-}
-
-int HexValue(uint8_t c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// <xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx> into the GUID's memory layout: Data1, Data2 and
-// Data3 little-endian, Data4 in order. False unless there are exactly 32 digits.
-bool GuidFromText(const uint8_t* p, size_t n, uint8_t out[16]) {
-    uint8_t digits[32];
-    size_t count = 0;
-    for (size_t i = 0; i < n; ++i) {
-        int h = HexValue(p[i]);
-        if (h < 0) continue;
-        if (count == 32) return false;
-        digits[count++] = static_cast<uint8_t>(h);
-    }
-    if (count != 32) return false;
-    uint8_t bytes[16];
-    for (int i = 0; i < 16; ++i) bytes[i] = static_cast<uint8_t>(digits[2 * i] << 4 | digits[2 * i + 1]);
-    const int order[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
-    for (int i = 0; i < 16; ++i) out[i] = bytes[order[i]];
-    return true;
-}
-
-// Classifies one word of the text encoding.
-bool ClassifyWord(const std::string& w, Token* t) {
-    if (w == "...") {
-        t->type = Tok::kEllipsis;
-        return true;
-    }
-    if (w == ".") {
-        t->type = Tok::kDot;
-        return true;
-    }
-    size_t i = 0;
-    bool negative = false;
-    if (i < w.size() && (w[i] == '-' || w[i] == '+')) {
-        negative = w[i] == '-';
-        ++i;
-    }
-    size_t digitsStart = i;
-    while (i < w.size() && std::isdigit(static_cast<unsigned char>(w[i]))) ++i;
-    size_t intDigits = i - digitsStart;
-    if (intDigits > 0 && i == w.size()) {
-        if (intDigits > 10) return false;
-        uint64_t v = std::strtoull(w.c_str() + digitsStart, nullptr, 10);
-        if (v > 0xFFFFFFFFull) return false;
-        t->type = Tok::kInteger;
-        t->integer = negative ? static_cast<uint32_t>(0u - static_cast<uint32_t>(v)) : static_cast<uint32_t>(v);
-        t->real = negative ? -static_cast<double>(v) : static_cast<double>(v);
-        return true;
-    }
-    // Exporters write NaN as 1.#IND00 or 1.#QNAN0; read those as 0.
-    if (intDigits > 0 && i + 1 < w.size() && w[i] == '.' && w[i + 1] == '#') {
-        t->type = Tok::kFloat;
-        t->real = 0.0;
-        return true;
-    }
-    size_t frac = 0;
-    if (i < w.size() && w[i] == '.') {
-        ++i;
-        size_t fs = i;
-        while (i < w.size() && std::isdigit(static_cast<unsigned char>(w[i]))) ++i;
-        frac = i - fs;
-    }
-    if (intDigits + frac > 0) {
-        if (i < w.size() && (w[i] == 'e' || w[i] == 'E')) {
-            size_t save = i;
-            ++i;
-            if (i < w.size() && (w[i] == '-' || w[i] == '+')) ++i;
-            size_t es = i;
-            while (i < w.size() && std::isdigit(static_cast<unsigned char>(w[i]))) ++i;
-            if (i == es) i = save;
-        }
-        if (i == w.size()) {
-            t->type = Tok::kFloat;
-            t->real = std::strtod(w.c_str(), nullptr);
-            if (!std::isfinite(t->real)) t->real = 0.0;
-            return true;
-        }
-    }
-    // Anything else made of name characters is a name (exporters write names such as
-    // "1_-_Default" or "Box01.mesh").
-    bool hasNameChar = false;
-    for (char c : w) {
-        if (c == '+' || c == '#') return false;
-        if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') hasNameChar = true;
-    }
-    if (!hasNameChar) return false;
-    t->type = Tok::kName;
-    for (const auto& k : kKeywords) {
-        if (EqualsNoCase(w.data(), w.size(), k.word)) {
-            t->type = k.tok;
-            break;
-        }
-    }
-    t->text = w;
-    return true;
-}
-
-bool LexText(const uint8_t* p, size_t n, const XFile& file, std::vector<Token>* out, std::string* error) {
-    size_t i = 16;
-    uint32_t line = 1;
-    auto fail = [&](const std::string& m) {
-        *error = XWhere(file, line) + ": " + m;
-        return false;
-    };
-    while (i < n) {
-        char c = static_cast<char>(p[i]);
-        if (c == '\n') {
-            ++line;
-            ++i;
-            continue;
-        }
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\0' || c == '\f' || c == '\v') {
-            ++i;
-            continue;
-        }
-        if (c == '#' || (c == '/' && i + 1 < n && p[i + 1] == '/')) {
-            while (i < n && p[i] != '\n') ++i;
-            continue;
-        }
-        Token t{Tok::kEnd, line, 0, 0.0, std::string(), {}};
-        switch (c) {
-            case '{': t.type = Tok::kLBrace; break;
-            case '}': t.type = Tok::kRBrace; break;
-            case '(': t.type = Tok::kLParen; break;
-            case ')': t.type = Tok::kRParen; break;
-            case '[': t.type = Tok::kLBracket; break;
-            case ']': t.type = Tok::kRBracket; break;
-            case '>': t.type = Tok::kRAngle; break;
-            case ',': t.type = Tok::kComma; break;
-            case ';': t.type = Tok::kSemicolon; break;
-            default: break;
-        }
-        if (out->size() >= kMaxTokens) return fail("too many tokens");
-        if (t.type != Tok::kEnd) {
-            out->push_back(std::move(t));
-            ++i;
-            continue;
-        }
-        if (c == '<') {
-            // A GUID <xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx>; its value is not needed.
-            size_t j = i + 1;
-            while (j < n && j - i <= 40 && (std::isxdigit(p[j]) || p[j] == '-' || p[j] == ' ')) ++j;
-            if (j < n && p[j] == '>' && j - i > 1) {
-                if (!GuidFromText(p + i + 1, j - i - 1, t.guid)) return fail("malformed GUID");
-                t.type = Tok::kGuid;
-                out->push_back(std::move(t));
-                i = j + 1;
-            } else {
-                t.type = Tok::kLAngle;
-                out->push_back(std::move(t));
-                ++i;
-            }
-            continue;
-        }
-        if (c == '"') {
-            size_t j = i + 1;
-            while (j < n && p[j] != '"') {
-                if (p[j] == '\n') ++line;
-                ++j;
-            }
-            if (j >= n) return fail("unterminated string");
-            t.type = Tok::kString;
-            t.text.assign(reinterpret_cast<const char*>(p + i + 1), j - i - 1);
-            out->push_back(std::move(t));
-            i = j + 1;
-            continue;
-        }
-        if (IsWordChar(c)) {
-            size_t j = i;
-            // '#' starts a comment, except in the 1.#IND00 that exporters write for NaN.
-            while (j < n && (IsWordChar(static_cast<char>(p[j])) ||
-                             (p[j] == '#' && j > i && p[j - 1] == '.' &&
-                              (std::isdigit(p[i]) || p[i] == '-')))) {
-                ++j;
-            }
-            std::string w(reinterpret_cast<const char*>(p + i), j - i);
-            if (!ClassifyWord(w, &t)) return fail("bad token '" + w.substr(0, 40) + "'");
-            if (t.type == Tok::kInteger || t.type == Tok::kFloat) t.text = w.substr(0, 40);
-            out->push_back(std::move(t));
-            i = j;
-            continue;
-        }
-        return fail("unexpected character");
-    }
-    return true;
-}
-
-uint32_t ReadU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-bool LexBinary(const uint8_t* p, size_t n, const XFile& file, std::vector<Token>* out, std::string* error) {
-    size_t i = 16;
-    const bool doubles = file.doubles;
-    auto fail = [&](size_t at, const char* m) {
-        *error = XWhere(file, static_cast<uint32_t>(at)) + ": " + m;
-        return false;
-    };
-    while (i < n) {
-        size_t at = i;
-        if (n - i < 2) return fail(at, "truncated token");
-        uint16_t id = static_cast<uint16_t>(p[i] | p[i + 1] << 8);
-        i += 2;
-        Token t{Tok::kEnd, static_cast<uint32_t>(at), 0, 0.0, std::string(), {}};
-        if (out->size() >= kMaxTokens) return fail(at, "too many tokens");
-        switch (id) {
-            case 1:  // name
-            case 2: {  // string
-                if (n - i < 4) return fail(at, "truncated name");
-                uint32_t len = ReadU32(p + i);
-                i += 4;
-                if (len > n - i) return fail(at, "name runs past the end");
-                t.type = id == 1 ? Tok::kName : Tok::kString;
-                t.text.assign(reinterpret_cast<const char*>(p + i), len);
-                i += len;
-                out->push_back(std::move(t));
-                break;
-            }
-            case 3:
-                if (n - i < 4) return fail(at, "truncated integer");
-                t.type = Tok::kInteger;
-                t.integer = ReadU32(p + i);
-                t.real = t.integer;
-                i += 4;
-                out->push_back(std::move(t));
-                break;
-            case 5:
-                if (n - i < 16) return fail(at, "truncated GUID");
-                t.type = Tok::kGuid;
-                std::memcpy(t.guid, p + i, 16);
-                i += 16;
-                out->push_back(std::move(t));
-                break;
-            case 6:
-            case 7: {
-                if (n - i < 4) return fail(at, "truncated list");
-                uint64_t count = ReadU32(p + i);
-                i += 4;
-                uint64_t width = (id == 7 && doubles) ? 8 : 4;
-                if (count * width > n - i) return fail(at, "list runs past the end");
-                if (count > kMaxTokens - out->size()) return fail(at, "too many tokens");
-                for (uint64_t k = 0; k < count; ++k) {
-                    Token e{Tok::kEnd, static_cast<uint32_t>(i), 0, 0.0, std::string(), {}};
-                    if (id == 6) {
-                        e.type = Tok::kInteger;
-                        e.integer = ReadU32(p + i);
-                        e.real = e.integer;
-                    } else {
-                        e.type = Tok::kFloat;
-                        if (width == 8) {
-                            double d;
-                            std::memcpy(&d, p + i, 8);
-                            e.real = d;
-                        } else {
-                            float f;
-                            std::memcpy(&f, p + i, 4);
-                            e.real = f;
-                        }
-                        if (!std::isfinite(e.real)) e.real = 0.0;
-                    }
-                    i += static_cast<size_t>(width);
-                    out->push_back(std::move(e));
-                }
-                break;
-            }
-            default: {
-                static const struct {
-                    uint16_t id;
-                    Tok tok;
-                } kSimple[] = {
-                    {10, Tok::kLBrace},   {11, Tok::kRBrace},   {12, Tok::kLParen},  {13, Tok::kRParen},
-                    {14, Tok::kLBracket}, {15, Tok::kRBracket}, {16, Tok::kLAngle},  {17, Tok::kRAngle},
-                    {18, Tok::kDot},      {19, Tok::kComma},    {20, Tok::kSemicolon}, {31, Tok::kTemplate},
-                    {40, Tok::kWord},     {41, Tok::kDword},    {42, Tok::kFloatType}, {43, Tok::kDouble},
-                    {44, Tok::kChar},     {45, Tok::kUchar},    {46, Tok::kSword},   {47, Tok::kSdword},
-                    {48, Tok::kVoid},     {49, Tok::kLpstr},    {50, Tok::kUnicode}, {51, Tok::kCstring},
-                    {52, Tok::kArray},
-                };
-                for (const auto& s : kSimple) {
-                    if (s.id == id) t.type = s.tok;
-                }
-                if (t.type == Tok::kEnd) return fail(at, "unknown token");
-                out->push_back(std::move(t));
-                break;
-            }
-        }
-    }
-    return true;
-}
-
-// ---------------------------------------------------------------------------------------
-// Templates.
-
+// Templates: members in order, each a primitive or another template, scalar or array.
 enum class Prim : uint8_t { kNone, kWord, kDword, kFloat, kDouble, kChar, kUchar, kSword, kSdword, kString };
 
 struct Dim {
@@ -569,12 +196,6 @@ private:
         return "a type keyword";
     }
 
-    static std::string Label(const std::string& templ, const std::string& name) {
-        std::string l = templ.substr(0, 40);
-        if (!name.empty()) l += " \"" + name.substr(0, 40) + "\"";
-        return l;
-    }
-
     bool Expect(Tok type, const char* what) {
         if (Peek().type != type) return Fail(Peek(), std::string("expected ") + what);
         ++pos_;
@@ -636,7 +257,7 @@ private:
                             if (earlier.dims.empty() && earlier.prim != Prim::kNone &&
                                 earlier.prim != Prim::kString && earlier.prim != Prim::kFloat &&
                                 earlier.prim != Prim::kDouble &&
-                                XNameEquals(earlier.name, Peek().text.c_str())) {
+                                EqualsNoCase(earlier.name, Peek().text)) {
                                 d.member = static_cast<int>(k);
                             }
                         }
@@ -653,7 +274,7 @@ private:
             t.members.push_back(std::move(m));
         }
         context_.pop_back();
-        std::string key = Lower(t.name);
+        std::string key = ToLowerAscii(t.name);
         templates_->push_back(std::move(t));
         (*byName_)[key] = static_cast<int>(templates_->size() - 1);
         return true;
@@ -668,7 +289,7 @@ private:
             return true;
         }
         if (tok.type == Tok::kName) {
-            auto it = byName_->find(Lower(tok.text));
+            auto it = byName_->find(ToLowerAscii(tok.text));
             if (it == byName_->end()) return Fail(tok, "member of unknown template '" + tok.text + "'");
             m->templ = it->second;
             ++pos_;
@@ -696,12 +317,6 @@ private:
         }
     }
 
-    static std::string Lower(const std::string& s) {
-        std::string out(s);
-        for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return out;
-    }
-
     // Steps over a data object of a template nobody defined: its braces must balance.
     bool SkipObject() {
         int depth = 0;
@@ -726,20 +341,20 @@ private:
         XObject obj;
         obj.templateName = head.text;
         obj.where = head.where;
-        auto it = byName_->find(Lower(obj.templateName));
+        auto it = byName_->find(ToLowerAscii(obj.templateName));
         ++pos_;
         const bool named = Peek().type == Tok::kName;
         if (named) obj.name = Peek().text;
         if (it == byName_->end()) {
             // Unknown here (perhaps declared further on): kept by name, never read.
             obj.known = false;
-            context_.push_back(Label(obj.templateName, obj.name) + " (unknown template)");
+            context_.push_back(XLabel(obj.templateName, obj.name) + " (unknown template)");
             if (!SkipObject()) return false;
             context_.pop_back();
             return Store(std::move(obj), index);
         }
         if (named) ++pos_;
-        context_.push_back(Label(obj.templateName, obj.name));
+        context_.push_back(XLabel(obj.templateName, obj.name));
         if (!Expect(Tok::kLBrace, "'{' to open a data object")) return false;
         if (Peek().type == Tok::kGuid) {
             obj.hasGuid = true;
@@ -756,8 +371,13 @@ private:
             }
             if (t.type == Tok::kLBrace) {
                 size_t target = 0;
-                if (!Reference(&target)) return false;
-                obj.children.push_back(XChild{target, true});
+                XUnresolved missing;
+                if (!Reference(&target, &missing)) return false;
+                if (missing.what.empty()) {
+                    obj.children.push_back(XChild{target, true});
+                } else {
+                    obj.unresolved.push_back(std::move(missing));
+                }
             } else if (t.type == Tok::kName) {
                 size_t child = 0;
                 if (!Object(depth + 1, &child)) return false;
@@ -779,7 +399,10 @@ private:
         return true;
     }
 
-    bool Reference(size_t* target) {
+    // Reads "{ name }", "{ <GUID> }" or "{ name <GUID> }". An object of that name or GUID
+    // not read so far leaves `target` alone and fills `missing` instead: whether that
+    // matters is for the reader of the object holding the reference to say.
+    bool Reference(size_t* target, XUnresolved* missing) {
         ++pos_;  // {
         std::string name;
         bool haveName = false;
@@ -801,12 +424,18 @@ private:
         // By name where one is given (a GUID beside it only confirms it), else by GUID.
         if (haveName) {
             auto it = names_.find(name);
-            if (it == names_.end()) return Fail(last, "reference to unknown object '" + name.substr(0, 40) + "'");
-            *target = it->second;
+            if (it == names_.end()) {
+                *missing = XUnresolved{"reference to unknown object '" + name.substr(0, 40) + "'", last.where};
+            } else {
+                *target = it->second;
+            }
         } else {
             auto it = guids_.find(guid);
-            if (it == guids_.end()) return Fail(last, "reference to an unknown GUID");
-            *target = it->second;
+            if (it == guids_.end()) {
+                *missing = XUnresolved{"reference to an unknown GUID", last.where};
+            } else {
+                *target = it->second;
+            }
         }
         return true;
     }
@@ -879,91 +508,6 @@ private:
     std::vector<std::string> context_;  // the objects being read, outermost first
 };
 
-uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
-// MSZIP: after the 16-byte header a DWORD with the size of the whole inflated file (the
-// header counted), then chunks of WORD inflated size (at most 32 KB), WORD stored size,
-// and that many bytes: "CK" and raw deflate data whose dictionary is the last 32 KB
-// inflated before it. `out` receives the inflated data after the header. Every size is
-// checked against what is really there and what really inflates.
-bool Inflate(const uint8_t* p, size_t n, std::vector<uint8_t>* out, std::string* error) {
-    auto fail = [&](size_t at, const std::string& m) {
-        *error = "offset " + std::to_string(at) + " of the compressed file: " + m;
-        return false;
-    };
-    if (n < 20) return fail(16, "truncated: no inflated size");
-    const uint32_t declared = ReadU32(p + 16);
-    if (declared < 16) return fail(16, "inflated size smaller than the header");
-    if (declared > kXMaxInflatedBytes) {
-        return fail(16, "inflated size " + std::to_string(declared) + " beyond the limit of " +
-                            std::to_string(kXMaxInflatedBytes));
-    }
-    const size_t body = declared - 16;
-    out->clear();
-    size_t i = 20;
-    z_stream z;
-    std::memset(&z, 0, sizeof z);
-    if (inflateInit2(&z, -15) != Z_OK) return fail(i, "inflater unavailable");
-    bool ok = true;
-    while (ok && out->size() < body) {
-        const size_t at = i;
-        if (n - i < 4) {
-            ok = fail(at, "truncated chunk header (" + std::to_string(body - out->size()) + " bytes still to come)");
-            break;
-        }
-        const uint32_t rawSize = ReadU16(p + i), packedSize = ReadU16(p + i + 2);
-        i += 4;
-        if (rawSize == 0 || rawSize > 32768u) {
-            ok = fail(at, "chunk inflated size " + std::to_string(rawSize) + " outside 1..32768");
-            break;
-        }
-        if (rawSize > body - out->size()) {
-            ok = fail(at, "chunk inflates past the declared size");
-            break;
-        }
-        if (packedSize < 3 || packedSize > n - i) {
-            ok = fail(at, "chunk stored size " + std::to_string(packedSize) + " does not fit the file");
-            break;
-        }
-        if (p[i] != 'C' || p[i + 1] != 'K') {
-            ok = fail(i, "chunk without its CK signature");
-            break;
-        }
-        const size_t had = out->size();
-        out->resize(had + rawSize);
-        if (inflateReset(&z) != Z_OK) {
-            ok = fail(at, "inflater reset failed");
-            break;
-        }
-        if (had > 0) {
-            const size_t window = had < 32768 ? had : 32768;
-            if (inflateSetDictionary(&z, out->data() + had - window, static_cast<uInt>(window)) != Z_OK) {
-                ok = fail(at, "inflater refused the dictionary");
-                break;
-            }
-        }
-        z.next_in = const_cast<Bytef*>(p + i + 2);
-        z.avail_in = packedSize - 2;
-        z.next_out = out->data() + had;
-        z.avail_out = rawSize;
-        int r = inflate(&z, Z_FINISH);
-        // A chunk must give exactly its declared size: it may end there or merely run out
-        // of input there, but neither stop early nor hold more.
-        bool exact = z.avail_out == 0 && (r == Z_STREAM_END || (r == Z_BUF_ERROR && z.avail_in == 0));
-        if (!exact) {
-            ok = fail(at, r == Z_DATA_ERROR ? "corrupt deflate data"
-                          : z.avail_out != 0 ? "chunk inflates to less than its declared size"
-                                             : "chunk inflates to more than its declared size");
-            break;
-        }
-        i += packedSize;
-    }
-    inflateEnd(&z);
-    if (!ok) return false;
-    if (i != n) return fail(i, std::to_string(n - i) + " bytes after the last chunk");
-    return true;
-}
-
 bool Parse(const uint8_t* p, size_t n, std::vector<Template>* templates,
            std::unordered_map<std::string, int>* byName, XFile* file, std::string* error) {
     if (n < 16 || std::memcmp(p, "xof ", 4) != 0) {
@@ -985,7 +529,7 @@ bool Parse(const uint8_t* p, size_t n, std::vector<Template>* templates,
         file->compressed = true;
         file->binary = p[8] == 'b';
         std::vector<uint8_t> body;
-        if (!Inflate(p, n, &body, error)) return false;
+        if (!xfile_detail::InflateMszip(p, n, &body, error)) return false;
         // The inflated data reads as if it followed a plain header.
         inflated.assign(p, p + 16);
         std::memcpy(inflated.data() + 8, file->binary ? "bin " : "txt ", 4);
@@ -999,14 +543,20 @@ bool Parse(const uint8_t* p, size_t n, std::vector<Template>* templates,
         return false;
     }
     std::vector<Token> tokens;
-    if (file->binary ? !LexBinary(p, n, *file, &tokens, error) : !LexText(p, n, *file, &tokens, error)) return false;
+    const bool lexed = file->binary ? xfile_detail::LexBinary(p, n, *file, &tokens, error)
+                                    : xfile_detail::LexText(p, n, *file, &tokens, error);
+    if (!lexed) return false;
     Parser parser(templates, byName, file, error);
     return parser.Run(std::move(tokens));
 }
 
 }  // namespace
 
-bool XNameEquals(const std::string& a, const char* b) { return EqualsNoCase(a.data(), a.size(), b); }
+std::string XLabel(const std::string& templateName, const std::string& name) {
+    std::string l = templateName.substr(0, 40);
+    if (!name.empty()) l += " \"" + name.substr(0, 40) + "\"";
+    return l;
+}
 
 std::string XWhere(const XFile& file, uint32_t where) {
     std::string s = (file.binary ? "offset " : "line ") + std::to_string(where);
