@@ -15,12 +15,17 @@
 # After each uninstall the prefix is restarted (when Windows too deletes the
 # uninstaller's temporary copy) and compared with what it held before the install.
 #
+# In the 32-bit prefix the signed release of tests/release/check_release.sh (in
+# SIGNED_RELEASE, by default BUILD_DIR/release) is then installed, its saver and
+# uninstaller checked for their signature and the saver run.
+#
 #   tests/e2e/check_setup.sh BUILD_DIR DIST_DIR OUT
 #
 # Needs DISPLAY. SETUP_ARCHES limits the prefixes ("win64 win32"). Screenshots of the
 # first page: OUT/<arch>/first-page.png. The prefixes are deleted when all is well.
 set -u
 BUILD=$(realpath "$1") DIST=$(realpath "$2") OUT=$3
+SIGNED=${SIGNED_RELEASE:-$BUILD/release}
 mkdir -p "$OUT"
 OUT=$(realpath "$OUT")
 here=$(cd "$(dirname "$0")" && pwd)
@@ -30,7 +35,7 @@ SCR='C:\windows\system32\Velmaris.scr'
 source "$here/lib.sh"
 
 source "$here/../../scripts/require.sh"
-require zip sha256sum od wine wineserver xdotool import convert iconv
+require zip sha256sum od wine wineserver xdotool import convert iconv openssl osslsigncode
 
 # Debian's "wine" is the 32-bit loader: in a 64-bit prefix it would see SysWOW64 as
 # C:\windows\system32 and not find the installed 64-bit saver there.
@@ -136,6 +141,53 @@ message_box() {  # message_box OWNER: the message box that OWNER shows
 }
 texts() { probe children "$1" | cut -f4 | grep -v '^$'; }  # every text in window $1
 press() { tool press "$1" "$2" >/dev/null; }
+
+# check_installed_saver WHAT LOADER: the installed saver, as the system starts it (with
+# the loader of its width: a 64-bit program sees the real system folder), covers the
+# screen with /s and ends on a key.
+check_installed_saver() {
+    local what=$1 loader=$2 line= i screen_w screen_h
+    timeout -k 5 120 "$loader" "$SCR" /s </dev/null >"$dir/saver.out" 2>"$dir/saver.err" &
+    saver_pid=$! saver_rc=
+    for i in $(seq 60); do
+        line=$(probe windows D3DSaverWndClass | head -n 1)
+        [ -n "$line" ] && break
+        alive || break
+        sleep 0.25
+    done
+    read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+    check "$what covers the screen with /s" "$(is "$(echo "$line" | cut -f4)" "0,0,$screen_w,$screen_h")" "${line:-no window}"
+    sleep 0.5
+    xdotool key space
+    wait_exit 15
+    check "$what ends on a key, exit code 0" "$(is "${saver_rc:-running}" 0)" "exit ${saver_rc:-running}"
+    stop_saver
+}
+
+# run_signed ARCH: in the prefix run_prefix left, the signed release of
+# tests/release/check_release.sh: it installs, both installed programs carry a valid
+# signature by its certificate, the signed saver runs, and it uninstalls.
+run_signed() {
+    local arch=$1 rc scr_real=$WINEPREFIX/drive_c/windows/system32/Velmaris.scr loader=wine uninstaller
+    local signed_setup=$SIGNED/signed/Velmaris-$version-setup.exe cert=$SIGNED/signer.pem leaf
+    if [ ! -f "$signed_setup" ] || [ ! -f "$cert" ]; then
+        check "$arch signed: the signed release of tests/release/check_release.sh" 1 "none in $SIGNED"; return
+    fi
+    leaf=sha256:$(openssl x509 -in "$cert" -outform DER | sha256sum | cut -c1-64)
+    signed_ok() { osslsigncode verify -CAfile "$cert" -require-leaf-hash "$leaf" -in "$1" >"$dir/verify.log" 2>&1; }
+    [ "$arch" = win64 ] && loader=$wine64
+    timeout -k 2 120 wine "$signed_setup" /S </dev/null >/dev/null 2>&1
+    rc=$?
+    check "$arch signed: the signed setup program installs silently" "$(is "$rc" 0)" "exit $rc"
+    check "$arch signed: the installed saver carries a valid signature" "$(signed_ok "$scr_real"; echo $?)"
+    uninstaller=$(ls "$WINEPREFIX"/drive_c/Program\ Files*/Velmaris/uninstall.exe 2>/dev/null | head -n 1)
+    check "$arch signed: so does the installed uninstaller" "$([ -n "$uninstaller" ] && signed_ok "$uninstaller"; echo $?)" "${uninstaller:-none}"
+    check_installed_saver "$arch signed: the installed signed saver" "$loader"
+    timeout -k 2 120 wine "$(wine winepath -w "$uninstaller" 2>/dev/null | tr -d '\r')" /S </dev/null >/dev/null 2>&1
+    rc=$?
+    timeout -k 2 60 wineserver -w
+    check "$arch signed: and uninstalls silently" "$([ "$rc" -eq 0 ] && [ ! -e "$scr_real" ]; echo $?)" "exit $rc"
+}
 
 run_prefix() {  # run_prefix ARCH
     local arch=$1 start scr_real machine_expected build_scr other_view uninstaller unix_uninstaller native_view loader
@@ -251,24 +303,7 @@ EOF
     check "$arch: SCRNSAVE.EXE names the installed saver" "$(is "$(value "$DESKTOP_KEY" SCRNSAVE.EXE)" "REG_SZ C:\\windows\\system32\\Velmaris.scr")"
     check "$arch: ScreenSaveActive is 1" "$(is "$(value "$DESKTOP_KEY" ScreenSaveActive)" "REG_SZ 1")"
 
-    # The installed saver, as the system starts it.
-    # As the system starts it: a 64-bit program sees the real system folder.
-    timeout -k 5 120 "$loader" "$SCR" /s </dev/null >"$dir/saver.out" 2>"$dir/saver.err" &
-    saver_pid=$! saver_rc=
-    local line= i
-    for i in $(seq 60); do
-        line=$(probe windows D3DSaverWndClass | head -n 1)
-        [ -n "$line" ] && break
-        alive || break
-        sleep 0.25
-    done
-    read -r screen_w screen_h < <(xdotool getdisplaygeometry)
-    check "$arch: the installed saver covers the screen with /s" "$(is "$(echo "$line" | cut -f4)" "0,0,$screen_w,$screen_h")" "${line:-no window}"
-    sleep 0.5
-    xdotool key space
-    wait_exit 15
-    check "$arch: and ends on a key, exit code 0" "$(is "${saver_rc:-running}" 0)" "exit ${saver_rc:-running}"
-    stop_saver
+    check_installed_saver "$arch: the installed saver" "$loader"
     check "$arch: the saver made its settings key" "$(is "$(has_key "$KEY")" yes)"
 
     # Silent uninstall, and a second one from a copy of the same uninstaller.
@@ -342,6 +377,8 @@ builds_checked=
 for arch in ${SETUP_ARCHES:-win64 win32}; do
     before_failed=$failed
     run_prefix "$arch"
+    # The signed release once, with the 32-bit saver as shipped.
+    [ "$arch" = win32 ] && run_signed "$arch"
     timeout -k 2 30 wineserver -k 2>/dev/null
     [ "$failed" -eq "$before_failed" ] && rm -rf "$OUT/$arch/prefix"
 done
