@@ -30,14 +30,15 @@ require osslsigncode
 
 for file in "$@"; do
   [ -f "$file" ] || fail "no file $file"
-  signed=$(mktemp "$file.signed.XXXXXX")
+  # osslsigncode writes a new file (it never overwrites one): a folder of its own beside FILE.
+  work=$(mktemp -d "$(dirname "$file")/.signing.XXXXXX")
   if ! osslsigncode sign -pkcs12 "$pkcs12" -readpass "$password_file" -h sha256 -n Velmaris \
-      -time "$SOURCE_DATE_EPOCH" -in "$file" -out "$signed" >"$signed.log" 2>&1; then
-    cat "$signed.log" >&2
-    rm -f "$signed" "$signed.log"
+      -time "$SOURCE_DATE_EPOCH" -in "$file" -out "$work/signed" >"$work/log" 2>&1; then
+    cat "$work/log" >&2
+    rm -rf "$work"
     fail "could not sign $file (a wrong password, or not a code-signing key?)"
   fi
-  rm -f "$signed.log"
-  chmod --reference="$file" "$signed"
-  mv -f "$signed" "$file"
+  chmod --reference="$file" "$work/signed"
+  mv -f "$work/signed" "$file"
+  rm -rf "$work"
 done

@@ -74,7 +74,7 @@ copy=$OUT/elsewhere/velmaris-source
 git clone -q --shared --no-checkout "$ROOT" "$copy" && git -C "$copy" checkout -q --detach "$(git -C "$ROOT" rev-parse HEAD)"
 (cd "$ROOT" && git ls-files -z --cached --others --exclude-standard | xargs -0 -r sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh |
     tar --null -T - -cf -) | tar -C "$copy" -xf -
-other_jobs=$((JOBS == 2 ? 3 : 2))
+other_jobs=$((JOBS + 1))
 start=$SECONDS
 # NO_FAKE_STAT: the files are the same; only the clock is a day ahead.
 (cd "$copy" && umask 077 && env TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 LANG=C.UTF-8 JOBS=$other_jobs \
