@@ -22,7 +22,7 @@
 #   tests/e2e/check_setup.sh BUILD_DIR DIST_DIR OUT
 #
 # Needs DISPLAY. SETUP_ARCHES limits the prefixes ("win64 win32"). Screenshots of the
-# first page: OUT/<arch>/first-page.png. The prefixes are deleted when all is well.
+# first page: OUT/<arch>/first-page.png; of the installed programs: OUT/win32/programs.png. The prefixes are deleted when all is well.
 set -u
 BUILD=$(realpath "$1") DIST=$(realpath "$2") OUT=$3
 SIGNED=${SIGNED_RELEASE:-$BUILD/release}
@@ -183,6 +183,21 @@ run_signed() {
     uninstaller=$(ls "$WINEPREFIX"/drive_c/Program\ Files*/Velmaris/uninstall.exe 2>/dev/null | head -n 1)
     check "$arch signed: so does the installed uninstaller" "$([ -n "$uninstaller" ] && signed_ok "$uninstaller"; echo $?)" "${uninstaller:-none}"
     check_installed_saver "$arch signed: the installed signed saver" "$loader"
+    # A picture of its entry among the installed programs (Wine's appwiz.cpl), with the
+    # icon that DisplayIcon names.
+    local job i
+    timeout -k 2 60 wine explorer /desktop=programs,600x460 control appwiz.cpl </dev/null >/dev/null 2>&1 &
+    job=$!
+    for i in $(seq 40); do
+        xdotool search --name '^programs - Wine desktop$' >/dev/null 2>&1 && break
+        sleep 0.25
+    done
+    sleep 3
+    import -window root -crop 600x460+0+0 +repage "$dir/programs.png" 2>/dev/null
+    timeout -k 2 30 wineserver -k
+    wait "$job"
+    check "$arch signed: a picture of its entry among the installed programs" \
+        "$( [ "$(convert "$dir/programs.png" -format %k info: 2>/dev/null || echo 0)" -gt 50 ]; echo $?)"
     timeout -k 2 120 wine "$(wine winepath -w "$uninstaller" 2>/dev/null | tr -d '\r')" /S </dev/null >/dev/null 2>&1
     rc=$?
     timeout -k 2 60 wineserver -w
