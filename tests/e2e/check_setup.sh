@@ -142,6 +142,24 @@ message_box() {  # message_box OWNER: the message box that OWNER shows
 texts() { probe children "$1" | cut -f4 | grep -v '^$'; }  # every text in window $1
 press() { tool press "$1" "$2" >/dev/null; }
 
+# desktop_picture NAME WxH PROGRAM ARGS...: PROGRAM in a Wine desktop of that size
+# (which frames its windows: there is no window manager here), a picture of it in
+# dir/NAME.png, then the Wine server ended; fails when the picture shows next to nothing.
+desktop_picture() {
+    local name=$1 size=$2 job i; shift 2
+    timeout -k 2 60 wine explorer /desktop="$name,$size" "$@" </dev/null >/dev/null 2>&1 &
+    job=$!
+    for i in $(seq 40); do
+        xdotool search --name "^$name - Wine desktop\$" >/dev/null 2>&1 && break
+        sleep 0.25
+    done
+    sleep 3
+    import -window root -crop "$size+0+0" +repage "$dir/$name.png" 2>/dev/null
+    timeout -k 2 30 wineserver -k
+    wait "$job"
+    [ "$(convert "$dir/$name.png" -format %k info: 2>/dev/null || echo 0)" -gt 50 ]
+}
+
 # check_installed_saver WHAT LOADER: the installed saver, as the system starts it (with
 # the loader of its width: a 64-bit program sees the real system folder), covers the
 # screen with /s and ends on a key.
@@ -185,19 +203,8 @@ run_signed() {
     check_installed_saver "$arch signed: the installed signed saver" "$loader"
     # A picture of its entry among the installed programs (Wine's appwiz.cpl), with the
     # icon that DisplayIcon names.
-    local job i
-    timeout -k 2 60 wine explorer /desktop=programs,600x460 control appwiz.cpl </dev/null >/dev/null 2>&1 &
-    job=$!
-    for i in $(seq 40); do
-        xdotool search --name '^programs - Wine desktop$' >/dev/null 2>&1 && break
-        sleep 0.25
-    done
-    sleep 3
-    import -window root -crop 600x460+0+0 +repage "$dir/programs.png" 2>/dev/null
-    timeout -k 2 30 wineserver -k
-    wait "$job"
-    check "$arch signed: a picture of its entry among the installed programs" \
-        "$( [ "$(convert "$dir/programs.png" -format %k info: 2>/dev/null || echo 0)" -gt 50 ]; echo $?)"
+    desktop_picture programs 600x460 control appwiz.cpl
+    check "$arch signed: a picture of its entry among the installed programs" "$?"
     timeout -k 2 120 wine "$(wine winepath -w "$uninstaller" 2>/dev/null | tr -d '\r')" /S </dev/null >/dev/null 2>&1
     rc=$?
     timeout -k 2 60 wineserver -w
@@ -373,18 +380,8 @@ EOF
     left=$(changes before after_pages)
     check "$arch: after a restart nothing of ours is left at all" "$(is "$left" "")" "$(echo "$left" | head -n 5 | tr '\n' ';')"
 
-    # A picture of the first page, framed by a Wine desktop (no window manager here).
-    timeout -k 2 60 wine explorer /desktop=setup,800x600 "$setup" </dev/null >/dev/null 2>&1 &
-    job=$!
-    for i in $(seq 40); do
-        xdotool search --name '^setup - Wine desktop$' >/dev/null 2>&1 && break
-        sleep 0.25
-    done
-    sleep 3
-    import -window root -crop 800x600+0+0 +repage "$dir/first-page.png" 2>/dev/null
-    timeout -k 2 30 wineserver -k
-    wait "$job"
-    check "$arch: a picture of the first page" "$( [ "$(convert "$dir/first-page.png" -format %k info: 2>/dev/null || echo 0)" -gt 50 ]; echo $?)"
+    desktop_picture first-page 800x600 "$setup"
+    check "$arch: a picture of the first page" "$?"
 }
 
 export WINEDEBUG=-all
