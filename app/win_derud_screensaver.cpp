@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/win_settings_io.h"
-#include "graphics/crt_random.h"
+#include "platform/crt_random.h"
 #include "host/win_registry.h"
 #include "resources/resource_ids.h"
 

@@ -2,6 +2,15 @@
 
 set(VELMARIS_ROOT ${CMAKE_SOURCE_DIR})
 
+# vm_floor_folders(OUT_VAR): the folders of architecture/whiteboard.json, lowest floor first.
+include(${CMAKE_CURRENT_LIST_DIR}/whiteboard.cmake)
+function(vm_floor_folders out_var)
+  set(board_file ${VELMARIS_ROOT}/architecture/whiteboard.json)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${board_file})
+  vm_read_whiteboard(${board_file})
+  set(${out_var} ${VM_FLOOR_FOLDERS} PARENT_SCOPE)
+endfunction()
+
 # Warnings are errors in the project's own code, so none can land; third-party
 # headers (stb, GoogleTest, Google Benchmark) come in as system headers, which do
 # not warn. VELMARIS_WERROR=OFF is for trying a new compiler, never for CI.

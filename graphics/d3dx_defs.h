@@ -3,7 +3,7 @@
 // same names as the Windows-facing functions in graphics/d3dx8.h.
 #pragma once
 
-#include "graphics/d3d_types.h"
+#include "platform/d3d_types.h"
 
 #define D3DX_DEFAULT ((UINT)-1)
 

@@ -3,7 +3,7 @@
 //
 // D3DX8 does not exist on this platform, so these are ours. They are platform-free
 // (built natively and for Windows) on top of the D3DVECTOR/D3DMATRIX layouts of
-// graphics/d3d_types.h. Conventions are Direct3D's: row-major matrices used with row
+// platform/d3d_types.h. Conventions are Direct3D's: row-major matrices used with row
 // vectors (v' = v * M; translation in the fourth row; A * B applies A first).
 //
 // Every function returns its output pointer (or null where it says so); outputs may
@@ -12,7 +12,7 @@
 // This header replaces d3dx8math.h and must not be mixed with any system D3DX header.
 #pragma once
 
-#include "graphics/d3d_types.h"
+#include "platform/d3d_types.h"
 
 #if defined(__D3DX9MATH_H__) || defined(__D3DX8MATH_H__)
 #error "graphics/d3dx_math.h stands in for the D3DX math headers; include only one of them"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "graphics/d3d_types.h"
+#include "platform/d3d_types.h"
 
 constexpr int MaxCandidateModes = 100;   // distinct (width, height, format) per adapter
 constexpr int MaxCandidateFormats = 20;  // distinct formats per adapter

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "graphics/d3d_types.h"
+#include "platform/d3d_types.h"
 
 namespace {
 

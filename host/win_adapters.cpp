@@ -123,9 +123,10 @@ int CD3DScreensaver::FindPreferredAdapter() {
     int softwareAdapter = -1;
     for (int m = 0; m < displays.monitorCount; ++m) {
         const int a = displays.monitors[m].adapterIndex;
-        if (a < 0 || a >= displays.adapterCount || !displays.adapters[a]) continue;
-        if (displays.adapters[a]->hardwareUsable) return a;
-        if (displays.adapters[a]->softwareUsable) softwareAdapter = a;
+        const AdapterRecord* adapter = displays.Adapter(a);
+        if (!adapter) continue;
+        if (adapter->hardwareUsable) return a;
+        if (adapter->softwareUsable) softwareAdapter = a;
     }
     return softwareAdapter;
 }

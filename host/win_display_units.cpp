@@ -9,10 +9,6 @@
 
 namespace {
 
-AdapterRecord* AdapterOf(AdapterRecord* const* adapters, int adapterCount, int index) {
-    return index >= 0 && index < adapterCount ? adapters[index] : nullptr;
-}
-
 // The adapter's device records' types and windowed capability, for the device choice.
 int ChooseDevice(const AdapterRecord& r, bool windowed, bool allowReference) {
     D3DDEVTYPE types[MaxDeviceTypes];
@@ -42,7 +38,7 @@ ResultCode CD3DScreensaver::SetUpUnits() {
             }
         }
         for (int m = 0; m < displays.monitorCount; ++m) {
-            AdapterRecord* r = AdapterOf(displays.adapters, displays.adapterCount, displays.monitors[m].adapterIndex);
+            AdapterRecord* r = displays.Adapter(displays.monitors[m].adapterIndex);
             if (!r) continue;
             if (r->disableHardware && !r->softwareUsable && !options.allowReferenceRasterizer) r->leaveBlack = true;
             if (r->leaveBlack || r->deviceCount < 1 || displays.unitCount >= MaxDisplayUnits) continue;
@@ -112,7 +108,7 @@ ResultCode CD3DScreensaver::SetUpUnits() {
 ResultCode CD3DScreensaver::SetUpFullScreenUnit(int unitIndex) {
     if (unitIndex < 0 || unitIndex >= displays.unitCount) return E_FAIL;
     DisplayUnit& unit = displays.units[unitIndex];
-    AdapterRecord* r = AdapterOf(displays.adapters, displays.adapterCount, unit.adapterIndex);
+    AdapterRecord* r = displays.Adapter(unit.adapterIndex);
     if (!r || r->deviceCount < 1 || !direct3D) return E_FAIL;
 
     const int chosen = ChooseDevice(*r, false, options.allowReferenceRasterizer);
@@ -186,7 +182,7 @@ bool CD3DScreensaver::StepDownMode(DeviceRecord* device) {
 
 ResultCode CD3DScreensaver::ConfirmWindowedFormat(UINT adapter, D3DFORMAT backBufferFormat, DWORD* behaviour,
                                                   D3DFORMAT* depthFormat) {
-    AdapterRecord* r = AdapterOf(displays.adapters, displays.adapterCount, static_cast<int>(adapter));
+    AdapterRecord* r = displays.Adapter(static_cast<int>(adapter));
     if (!r || !direct3D || r->currentDeviceIndex < 0 || r->currentDeviceIndex >= r->deviceCount) return E_FAIL;
     const DeviceRecord& d = r->devices[r->currentDeviceIndex];
 
@@ -203,7 +199,7 @@ ResultCode CD3DScreensaver::ConfirmWindowedFormat(UINT adapter, D3DFORMAT backBu
 ResultCode CD3DScreensaver::SetUpWindowedUnit(int unitIndex) {
     if (unitIndex < 0 || unitIndex >= displays.unitCount) return E_FAIL;
     DisplayUnit& unit = displays.units[unitIndex];
-    AdapterRecord* r = AdapterOf(displays.adapters, displays.adapterCount, unit.adapterIndex);
+    AdapterRecord* r = displays.Adapter(unit.adapterIndex);
     if (!r || !direct3D) return E_FAIL;
 
     const int chosen = ChooseDevice(*r, true, options.allowReferenceRasterizer);

@@ -60,9 +60,9 @@ void CD3DScreensaver::RenderFrame() {
         // none does this frame.
         if (state == D3DERR_DEVICELOST) return;
         if (state == D3DERR_DEVICENOTRESET) {
-            if (singleWindow && direct3D && unit.adapterIndex >= 0 && unit.adapterIndex < MaxAdapters &&
-                displays.adapters[unit.adapterIndex])
-                direct3D->GetAdapterDisplayMode(unit.adapterIndex, &displays.adapters[unit.adapterIndex]->desktopMode);
+            AdapterRecord* adapter = displays.Adapter(unit.adapterIndex);
+            if (singleWindow && direct3D && adapter)
+                direct3D->GetAdapterDisplayMode(unit.adapterIndex, &adapter->desktopMode);
             if (unit.volatileResourcesHeld) {
                 ReleaseVolatileResources();
                 unit.volatileResourcesHeld = false;

@@ -53,8 +53,7 @@ static int SelectedMonitor(const DisplayTables& displays, bool singleScreen, HWN
                            int preferredAdapter) {
     int index = 0;
     if (singleScreen) {
-        const int a = preferredAdapter;
-        if (a >= 0 && a < MaxAdapters && displays.adapters[a]) index = displays.adapters[a]->monitorIndex;
+        if (const AdapterRecord* adapter = displays.Adapter(preferredAdapter)) index = adapter->monitorIndex;
     } else {
         index = static_cast<int>(
             SendDlgItemMessageA(dialog, IDC_MONITOR_TABS, byFocus ? TCM_GETCURFOCUS : TCM_GETCURSEL, 0, 0));

@@ -29,16 +29,19 @@ IDirect3D8* WINAPI CreateSystemDirect3D(UINT sdkVersion) {
     return create ? create(sdkVersion) : nullptr;
 }
 
+AdapterRecord* DisplayTables::Adapter(int a) const {
+    return a >= 0 && a < adapterCount && a < MaxAdapters ? adapters[a] : nullptr;
+}
+
 AdapterRecord* DisplayTables::AdapterOfMonitor(int m) const {
     if (m < 0 || m >= monitorCount || m >= MaxMonitors) return nullptr;
-    const int a = monitors[m].adapterIndex;
-    return a >= 0 && a < MaxAdapters ? adapters[a] : nullptr;
+    return Adapter(monitors[m].adapterIndex);
 }
 
 bool DisplayTables::IsUnitWindow(HWND window) const {
     for (int i = 0; i < unitCount && i < MaxDisplayUnits; ++i) {
-        const int a = units[i].adapterIndex;
-        if (a >= 0 && a < MaxAdapters && adapters[a] && adapters[a]->window == window) return true;
+        const AdapterRecord* adapter = Adapter(units[i].adapterIndex);
+        if (adapter && adapter->window == window) return true;
     }
     return false;
 }
@@ -159,8 +162,7 @@ void CD3DScreensaver::MeasureFrameRate() {
         D3DDISPLAYMODE mode = {};
         if (direct3D) direct3D->GetAdapterDisplayMode(unit.adapterIndex, &mode);
         D3DFORMAT depthFormat = D3DFMT_UNKNOWN;
-        const AdapterRecord* adapter =
-            unit.adapterIndex >= 0 && unit.adapterIndex < MaxAdapters ? displays.adapters[unit.adapterIndex] : nullptr;
+        const AdapterRecord* adapter = displays.Adapter(unit.adapterIndex);
         if (adapter && adapter->currentDeviceIndex >= 0 && adapter->currentDeviceIndex < MaxDeviceTypes) {
             const DeviceRecord& device = adapter->devices[adapter->currentDeviceIndex];
             if (device.currentMode >= 0 && device.currentMode < MaxModes)
@@ -174,8 +176,7 @@ void CD3DScreensaver::MeasureFrameRate() {
 void CD3DScreensaver::DescribeDevices() {
     for (int i = 0; i < displays.unitCount; ++i) {
         DisplayUnit& unit = displays.units[i];
-        const AdapterRecord* adapter =
-            unit.adapterIndex >= 0 && unit.adapterIndex < MaxAdapters ? displays.adapters[unit.adapterIndex] : nullptr;
+        const AdapterRecord* adapter = displays.Adapter(unit.adapterIndex);
         FormatDeviceText(unit.deviceText, unit.deviceType, unit.behaviour,
                          adapter ? adapter->identifier.Description : "");
     }

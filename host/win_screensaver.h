@@ -14,7 +14,7 @@
 #include "host/error_box.h"
 #include "host/display_modes.h"
 #include "host/frame_stats.h"
-#include "host/result_codes.h"
+#include "platform/result_codes.h"
 #include "host/run_mode.h"
 #include "host/win_password_system.h"
 #include "sound/win_sound_channel.h"
@@ -89,6 +89,9 @@ struct DisplayTables {
     AdapterRecord* adapters[MaxAdapters] = {};
     int adapterCount = 0;
 
+    // The record of adapter `a`; null when `a` is not an index of the table (below
+    // adapterCount) or its record is gone. Every lookup by index goes through here.
+    AdapterRecord* Adapter(int a) const;
     // The record of the adapter that drives monitor `m`; null when none does.
     AdapterRecord* AdapterOfMonitor(int m) const;
     // Whether a display unit's device draws into `window`.
@@ -138,27 +141,65 @@ public:
     CD3DScreensaver& operator=(const CD3DScreensaver&) = delete;
 
     // The virtual operations, in slot order. There is no virtual destructor: the
-    // program destroys the application object through its own type.
+    // program destroys the application object through its own type. Before the
+    // per-unit hooks (CreateDeviceResources, AcquireVolatileResources, DrawFrame,
+    // ReleaseVolatileResources, DestroyDeviceResources) the host makes the unit
+    // current: unitDevice, backBufferDesc and SelectUnit name it. The host's own
+    // bodies are in win_screensaver.cpp unless said otherwise.
+
+    // Program entry, once: command line, monitors, windows, Direct3D, adapters,
+    // LoadSettings, sound channel. Start-up failures become the error state; the
+    // host's own body always succeeds.
     virtual ResultCode Prepare(HINSTANCE instance);
+    // Program entry, once after Prepare: runs the run mode; returns the exit value.
     virtual int Execute();
+    // Execute in Configure: the application's configuration dialog. Host: nothing.
     virtual void OpenConfigDialog();
+    // Prepare, once, before the sound channel opens: reads the settings. Host: nothing.
     virtual void LoadSettings();
+    // The window procedure on WM_PAINT, except in a preview without an error (it is
+    // filled black): the window's part of the error display (win_error_display.cpp).
     virtual void PaintIdleWindow(HWND window, HDC dc);
+    // The window procedure, for every message of a saver window; it catches every
+    // exception and answers 1 (win_windows.cpp).
     virtual LRESULT HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // Once, after the display units are set up: fills each unit's device text.
     virtual void DescribeDevices();
+    // Every frame, after AdvanceFrame: the frame rate and each unit's frame text.
     virtual void MeasureFrameRate();
+    // ShowResultMessage and the error display: the text of `code` into `buffer`;
+    // true when the code has a message of its own, false for the generic one.
     virtual bool MessageForResult(ResultCode code, char* buffer, int bufferSize);
+    // MakeUnitCurrent, before every per-unit hook: unit `unitIndex` is served next.
     virtual void SelectUnit(int unitIndex);
+    // Prepare, once the Direct3D object exists and before enumeration; a failure
+    // becomes the error state and enumeration does not run.
     virtual ResultCode AfterDirect3DCreated();
+    // Enumeration and windowed set-up, for each combination tried: success accepts
+    // it, a failure makes the host try the next behaviour (win_adapters.cpp).
     virtual ResultCode AcceptDevice(const D3DCAPS8* caps, DWORD behaviour, D3DFORMAT format);
+    // Full-screen set-up only, for each new device: a failure releases the device
+    // and the host tries the next smaller mode (win_display_units.cpp).
     virtual ResultCode OnDeviceCreated(IDirect3DDevice8* device);
+    // RunSaverLoop, once, before any device exists: a failure ends the run with a
+    // message box of its code.
     virtual ResultCode StartScene();
+    // Per unit, after its device is created: a failure becomes the error state
+    // (scene set-up failed) and the unit gets no volatile resources.
     virtual ResultCode CreateDeviceResources();
+    // Per unit, after CreateDeviceResources and after every device reset. A failure
+    // at set-up becomes the error state (scene set-up failed); after a reset it sets
+    // error mode, keeping the code, and the unit is not drawn that frame.
     virtual ResultCode AcquireVolatileResources();
+    // Once per frame, before any unit is drawn; the result is not looked at.
     virtual ResultCode AdvanceFrame();
+    // Once per unit per frame, when its device is usable; not looked at.
     virtual ResultCode DrawFrame();
+    // Per unit that holds them, before a device reset and at clean-up; not looked at.
     virtual ResultCode ReleaseVolatileResources();
+    // Per unit whose device resources exist, at clean-up; not looked at.
     virtual ResultCode DestroyDeviceResources();
+    // EndSaver, once, after every unit is released; not looked at.
     virtual ResultCode ShutdownScene();
 
     // Message box with the message of `code`, owned by the main window; returns `code`.
@@ -179,7 +220,7 @@ public:
 protected:
     ~CD3DScreensaver();
 
-    // Monitors and adapters.
+    // Monitors (win_monitors.cpp) and adapters (win_adapters.cpp).
     void ScanMonitors();
     ResultCode ScanAdapters();
     // Offers the application the behaviours in order (pure hardware, hardware, mixed,
@@ -190,7 +231,7 @@ protected:
     int FindPreferredAdapter();  // -1 when none
     void DeleteAdapterRecords();
 
-    // Display units and devices.
+    // Display units and devices (win_display_units.cpp).
     ResultCode SetUpUnits();
     ResultCode SetUpFullScreenUnit(int unitIndex);
     ResultCode SetUpWindowedUnit(int unitIndex);
@@ -204,7 +245,8 @@ protected:
     void ReleaseUnitDevice(int unitIndex);
     void ReleaseUnits();
 
-    // Windows and loop.
+    // Windows (win_windows.cpp) and the loop (win_saver_loop.cpp: RunSaverLoop,
+    // RenderFrame).
     ResultCode OpenWindows();
     bool AdoptSingleWindow(HWND window);
     void WaitForPreviewDelay();
@@ -213,24 +255,27 @@ protected:
     void RequestEnd();
     void EndSaver();
 
-    // Error display.
+    // Error display (win_error_display.cpp).
     void AnimateErrorBoxes();
 
-    // Sound: opens the channel at the end of start-up, in the modes that play it.
+    // Sound (win_sound_settings.cpp): opens the channel at the end of start-up, in
+    // the modes that play it.
     void OpenSoundChannel();
 
-    // Password.
+    // Password (win_password.cpp).
     void PreparePassword();
     void RunPasswordFlow();
     void RunPasswordChange();
 
-    // Settings below registryKeyPath; the caller opens and closes the key.
+    // Settings below registryKeyPath; the caller opens and closes the key. Screen
+    // settings: win_screen_settings.cpp; sound settings: win_sound_settings.cpp.
     void LoadScreenSettings(HKEY key);
     void StoreScreenSettings(HKEY key);
     void ReadSoundSettings(HKEY key);
     void WriteSoundSettings(HKEY key);
 
     // The configuration's sub-dialogs; they change the settings in memory only.
+    // Screen settings: win_screen_settings_dialog.cpp; sound: win_sound_dialog.cpp.
     void OpenScreenSettingsDialog(HWND owner);
     void RefreshScreenPage(HWND dialog);
     void OpenSoundDialog(HWND owner);

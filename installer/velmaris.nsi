@@ -45,7 +45,9 @@ ManifestSupportedOS all
 !define PRODUCT "Velmaris"
 !define PUBLISHER "Orrintal Software"
 !define UNINST_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmaris"
-!define SETTINGS_KEY "Software\Orrintal Software\Screensavers\Velmaris"
+!ifndef SETTINGS_KEY  ; scripts/package.sh passes the one the scripts and tests share
+  !error "SETTINGS_KEY is not defined: build the setup program with scripts/package.sh"
+!endif
 !define DESKTOP_KEY "Control Panel\Desktop"
 !define SCR_NAME "Velmaris.scr"
 ; SystemParametersInfo: SPI_SETSCREENSAVEACTIVE, SPIF_UPDATEINIFILE | SPIF_SENDCHANGE.

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <vector>
 
-#include "graphics/crt_random.h"
+#include "platform/crt_random.h"
 #include "ocean/noise_math.h"
 #include "ocean/ocean_surface.h"
 #include "ocean/ocean_weights.h"

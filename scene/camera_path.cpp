@@ -3,7 +3,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "graphics/crt_random.h"
+#include "platform/crt_random.h"
 #include "ocean/scene_context.h"
 
 CameraPath DrawCameraPhases(uint32_t calendarSeconds) {

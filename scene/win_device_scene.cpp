@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "graphics/crt_random.h"
+#include "platform/crt_random.h"
 #include "ocean/animation.h"
 
 DeviceScene::DeviceScene() { ResetCamera(camera); }

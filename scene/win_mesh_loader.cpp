@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/result_codes.h"
+#include "platform/result_codes.h"
 #include "ocean/scene_context.h"
 #include "ocean/win_direct3d_buffers.h"
 #include "scene/win_resources.h"

@@ -100,7 +100,7 @@ if [ -n "$signing" ]; then
   nsis_sign=(-DSIGN_UNINSTALLER)
 fi
 makensis -V2 -INPUTCHARSET UTF8 "${nsis_sign[@]}" -DVERSION="$VERSION" -DSCR32="$stage/32-bit/Velmaris.scr" \
-  -DSCR64="$stage/64-bit/Velmaris.scr" -DOUTFILE="$DIST/$setup" installer/velmaris.nsi
+  -DSCR64="$stage/64-bit/Velmaris.scr" -DSETTINGS_KEY="$VELMARIS_KEY_PATH" -DOUTFILE="$DIST/$setup" installer/velmaris.nsi
 if [ -n "$signing" ]; then
   bash scripts/sign.sh "$DIST/$setup"
 fi

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "graphics/crt_random.h"
+#include "platform/crt_random.h"
 #include "ocean/ocean_surface.h"
 
 namespace {

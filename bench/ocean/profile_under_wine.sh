@@ -14,7 +14,8 @@ set -u
 source "$(dirname "$0")/../../scripts/require.sh"
 require wine pgrep perf xdotool objdump python3
 SCR=$(realpath "$1") QUALITY=${2:-9} SECONDS_RUN=${3:-15}
-KEY='HKCU\Software\Orrintal Software\Screensavers\Velmaris'
+source "$(dirname "$0")/../../scripts/settings_key.sh"
+KEY=$VELMARIS_KEY
 export WINEDLLOVERRIDES="mscoree,mshtml="
 out=$(mktemp -d /tmp/velmaris-profile.XXXXXX)
 

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "graphics/crt_random.h"
+#include "platform/crt_random.h"
 #include "ocean/animation.h"
 #include "ocean/ocean_surface.h"
 #include "scene/scene_frame.h"

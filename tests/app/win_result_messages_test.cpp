@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/win_derud_screensaver.h"
-#include "tests/host/support/result_messages.h"
+#include "tests/platform/support/result_messages.h"
 #include "tests/host/support/win_host_access.h"
 
 namespace {

@@ -8,8 +8,7 @@ set -u
 SCR=$(realpath "$1") PROBE=$2 OUT=$3
 mkdir -p "$OUT"
 source "$(dirname "$0")/lib.sh"
-root=$(cd "$(dirname "$0")/../.." && pwd)
-message_2101=$(iconv -f cp1252 -t utf-8 "$root/resources/strings.rc" | sed -n 's/^ *2101 "\(.*\)"$/\1/p')
+message_2101=$(result_message 2101)
 
 # /t until it has drawn for a while; then closed. Sets `window` and `frames`.
 run_test_window() {  # run_test_window LOG
@@ -77,7 +76,7 @@ check "/t with a silent sound device ends with exit code 0" "$(is "${saver_rc:-n
 # --- The settings key cannot be opened (a link to nowhere): no message, defaults,
 # every mode still runs and ends.
 reg_clear
-timeout 30 wine reg add 'HKCU\Software\Orrintal Software\Screensavers' /f </dev/null >/dev/null 2>&1
+timeout 30 wine reg add "${KEY%\\*}" /f </dev/null >/dev/null 2>&1
 probe reglink "$KEY_SUB" >/dev/null
 probe regopen "$KEY_SUB" >/dev/null
 check "the settings key is made unopenable" "$([ $? -ne 0 ]; echo $?)"

@@ -28,8 +28,7 @@ mkdir -p "$folder"
 cp "$built" "$folder/Velmaris.scr"
 SCR=$folder/Velmaris.scr
 source "$(dirname "$0")/lib.sh"
-root=$(cd "$(dirname "$0")/../.." && pwd)
-message_2100=$(iconv -f cp1252 -t utf-8 "$root/resources/strings.rc" | sed -n 's/^ *2100 "\(.*\)"$/\1/p')
+message_2100=$(result_message 2100)
 
 # The import table. Windows takes its known DLLs from the system directory whatever
 # lies beside a program; COMCTL32 comes through the manifest (Common Controls 6),

@@ -15,7 +15,8 @@ require wine xdotool
 SCR=$(realpath "$1") PROBE=$2 SECONDS_RUN=${3:-20}
 shift 3 2>/dev/null || shift $#
 QUALITIES=${*:-1 5 9}
-KEY='HKCU\Software\Orrintal Software\Screensavers\Velmaris'
+source "$(dirname "$0")/../../scripts/settings_key.sh"
+KEY=$VELMARIS_KEY
 export WINEDLLOVERRIDES="mscoree,mshtml="
 out=$(mktemp -d /tmp/velmaris-frames.XXXXXX)
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }

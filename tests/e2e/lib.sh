@@ -7,8 +7,9 @@
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/require.sh"
 require wine xdotool import convert pgrep iconv i686-w64-mingw32-gcc
 
-KEY='HKCU\Software\Orrintal Software\Screensavers\Velmaris'
-KEY_SUB='Software\Orrintal Software\Screensavers\Velmaris'
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/settings_key.sh"
+KEY=$VELMARIS_KEY
+KEY_SUB=$VELMARIS_KEY_PATH
 export WINEDEBUG=${WINEDEBUG:--all}
 BASE_OVERRIDES="mscoree,mshtml="
 export WINEDLLOVERRIDES=$BASE_OVERRIDES
@@ -23,6 +24,15 @@ check() {  # check NAME STATUS [DETAIL]: STATUS 0 passes
     fi
 }
 is() { [ "$1" = "$2" ]; echo $?; }  # status of a string comparison, for check
+# result_message ID: the error message ID as the user reads it (UTF-8), from the
+# program's one table of result codes and messages.
+result_message() {
+    local table text
+    table="$(dirname "${BASH_SOURCE[0]}")/../../platform/result_messages.h"
+    text=$(grep -A1 -E "ENTRY\([A-Za-z0-9]+, $1," "$table" | tr -d '\n' | sed -n 's/^[^"]*"\([^"]*\)".*/\1/p')
+    [ -n "$text" ] || { echo "no message $1 in $table" >&2; return 1; }
+    printf '%b' "$text" | iconv -f cp1252 -t utf-8
+}
 summary() { echo "$passed passed, $failed failed"; [ "$failed" -eq 0 ]; }
 
 # probe ARGS...: e2e_probe's output without carriage returns, text in UTF-8.

@@ -29,7 +29,8 @@ if [ ! -d "$WINEPREFIX" ] || ! pgrep -u "$(id -u)" wineserver >/dev/null; then
     wineserver -p </dev/null >/dev/null 2>&1
     timeout 120 wine wineboot </dev/null >/dev/null 2>&1
 fi
-key='HKCU\Software\Orrintal Software\Screensavers\Velmaris'
+source "$here/../../scripts/settings_key.sh"
+key=$VELMARIS_KEY
 saved=$(mktemp /tmp/velmaris-e2e-key.XXXXXX)
 timeout 30 wine reg export "$key" "Z:$saved" /y </dev/null >/dev/null 2>&1 || rm -f "$saved"
 cleanup() {

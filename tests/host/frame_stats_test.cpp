@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "graphics/d3d_types.h"
+#include "platform/d3d_types.h"
 
 namespace {
 

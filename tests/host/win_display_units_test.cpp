@@ -5,13 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/win_monitor_api.h"
 #include "tests/doubles/fake_d3d8.h"
 #include "tests/doubles/fake_monitors.h"
-#include "win_hook_recorder.h"
+#include "tests/host/support/win_recording_saver.h"
 
 using fakes::FakeAdapter;
 using fakes::FakeDirect3D8;
@@ -21,7 +22,7 @@ using ::testing::ElementsAreArray;
 
 namespace {
 
-using hostd::RecordingSaver;
+using hostw::RecordingSaver;
 
 const char TestKeyPath[] = "Software\\Velmaris Tests\\Display units";
 
@@ -59,7 +60,7 @@ protected:
         fakes::InstallFakeDisplays({Display(1, {0, 0, 1024, 768}, true), Display(2, {1024, 0, 2304, 1024}, false)});
         table = fakes::FakeMonitorTable();
         SetMonitorFunctionsForTesting(&table);
-        saver = new RecordingSaver();
+        saver = &holder.emplace();
         strcpy(saver->registryKeyPath, TestKeyPath);
         saver->runMode = FullScreen;
         saver->ScanMonitors();
@@ -71,7 +72,8 @@ protected:
         saver->mainWindow = windows[0];
     }
     void TearDown() override {
-        delete saver;
+        holder.reset();
+        saver = nullptr;
         for (HWND w : windows) DestroyWindow(w);
         ResetMonitorApi();
         RegDeleteTreeA(HKEY_CURRENT_USER, TestKeyPath);
@@ -99,6 +101,8 @@ protected:
     }
     const D3DPRESENT_PARAMETERS& Parameters(int unit) { return saver->displays.units[unit].presentParameters; }
 
+    // The saver of the test; emplaced in SetUp, so that each test starts afresh.
+    std::optional<RecordingSaver> holder;
     RecordingSaver* saver = nullptr;
     FakeDirect3D8* d3d = nullptr;
     MonitorFunctions table = {};
@@ -154,7 +158,7 @@ TEST_F(DisplayUnitsTest, FullScreenGivesEveryMonitorAUnitAtItsDesktopMode) {
 
     // Each unit's resources are made completely before the next unit's, each with its
     // own device current.
-    EXPECT_THAT(saver->calls,
+    EXPECT_THAT(saver->Calls(),
                 ElementsAre("OnDeviceCreated", "OnDeviceCreated", "SelectUnit 0", "CreateDeviceResources",
                             "AcquireVolatileResources", "SelectUnit 1", "CreateDeviceResources",
                             "AcquireVolatileResources", "DescribeDevices"));
@@ -317,7 +321,7 @@ TEST_F(DisplayUnitsTest, AMonitorWhoseDeviceCannotBeCreatedLosesItsUnitAndTurnsO
     for (const auto& c : d3d->createCalls) firstAdapterTries += c.adapter == 0 ? 1 : 0;
     EXPECT_EQ(firstAdapterTries, 6);
     // In error mode no resources are made; the error display takes over.
-    EXPECT_THAT(saver->calls, ElementsAre("OnDeviceCreated"));
+    EXPECT_THAT(saver->Calls(), ElementsAre("OnDeviceCreated"));
     EXPECT_EQ(saver->renderRect.left, 1024);
     saver->ReleaseUnits();
     EXPECT_TRUE(ReleaseFake());
@@ -367,15 +371,15 @@ TEST_F(DisplayUnitsTest, DepthBufferOptionReachesThePresentationParameters) {
 TEST_F(DisplayUnitsTest, AFailingResourceHookIsASceneSetupErrorAndIsNotUndoneLater) {
     GiveTwoAdapters();
     Scan();
-    saver->createResourcesResult = E_FAIL;
+    saver->createResult = E_FAIL;
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
     EXPECT_EQ(saver->error.code, ResultSceneSetupFailed);
     ASSERT_EQ(saver->displays.unitCount, 2);
     EXPECT_FALSE(saver->displays.units[0].deviceResourcesCreated);
-    saver->calls.clear();
+    saver->log->Clear();
     saver->ReleaseUnits();
     // Nothing was created, so nothing is released or destroyed; the devices still go.
-    EXPECT_THAT(saver->calls, ElementsAre("SelectUnit 0", "SelectUnit 1"));
+    EXPECT_THAT(saver->Calls(), ElementsAre("SelectUnit 0", "SelectUnit 1"));
     EXPECT_TRUE(d3d->devices.empty());
     EXPECT_TRUE(ReleaseFake());
 }
@@ -415,7 +419,7 @@ TEST_F(DisplayUnitsTest, MakeUnitCurrentSelectsDeviceTargetBackBufferAndTexts) {
     Scan();
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
     strcpy(saver->displays.units[1].frameText, "12.00 fps");
-    saver->calls.clear();
+    saver->log->Clear();
     saver->MakeUnitCurrent(1);
     EXPECT_EQ(saver->unitDevice, saver->displays.units[1].device);
     EXPECT_EQ(saver->targetRect.left, 1024);
@@ -424,7 +428,7 @@ TEST_F(DisplayUnitsTest, MakeUnitCurrentSelectsDeviceTargetBackBufferAndTexts) {
     EXPECT_EQ(saver->backBufferDesc.Format, D3DFMT_X8R8G8B8);
     EXPECT_STREQ(saver->frameText, "12.00 fps");
     EXPECT_STREQ(saver->deviceText, saver->displays.units[1].deviceText);
-    EXPECT_THAT(saver->calls, ElementsAre("SelectUnit 1"));
+    EXPECT_THAT(saver->Calls(), ElementsAre("SelectUnit 1"));
     // The back buffer was handed back.
     EXPECT_EQ(d3d->devices[1]->BackBuffer()->RefCount(), 1u);
     saver->ReleaseUnits();
@@ -435,12 +439,12 @@ TEST_F(DisplayUnitsTest, ReleaseUnitsReleasesInOrderAndASecondCallDoesNothing) {
     GiveTwoAdapters();
     Scan();
     ASSERT_EQ(saver->SetUpUnits(), ResultOk);
-    saver->calls.clear();
+    saver->log->Clear();
     saver->devicesSeen.clear();
     IDirect3DDevice8* first = saver->displays.units[0].device;
     IDirect3DDevice8* second = saver->displays.units[1].device;
     saver->ReleaseUnits();
-    EXPECT_THAT(saver->calls, ElementsAre("SelectUnit 0", "ReleaseVolatileResources", "DestroyDeviceResources",
+    EXPECT_THAT(saver->Calls(), ElementsAre("SelectUnit 0", "ReleaseVolatileResources", "DestroyDeviceResources",
                                           "SelectUnit 1", "ReleaseVolatileResources", "DestroyDeviceResources"));
     EXPECT_THAT(saver->devicesSeen, ElementsAre(first, first, second, second));
     EXPECT_EQ(saver->displays.unitCount, 0);
@@ -448,16 +452,16 @@ TEST_F(DisplayUnitsTest, ReleaseUnitsReleasesInOrderAndASecondCallDoesNothing) {
     EXPECT_EQ(saver->unitDevice, nullptr);
     EXPECT_TRUE(d3d->devices.empty());
 
-    saver->calls.clear();
+    saver->log->Clear();
     saver->ReleaseUnits();
-    EXPECT_TRUE(saver->calls.empty());
+    EXPECT_TRUE(saver->Calls().empty());
     EXPECT_TRUE(ReleaseFake());
 }
 
 TEST_F(DisplayUnitsTest, ReleaseUnitsWithoutUnitsOnlyReleasesDirect3D) {
     GiveTwoAdapters();
     saver->ReleaseUnits();
-    EXPECT_TRUE(saver->calls.empty());
+    EXPECT_TRUE(saver->Calls().empty());
     EXPECT_EQ(saver->direct3D, nullptr);
     EXPECT_TRUE(ReleaseFake());
 }
@@ -500,7 +504,7 @@ TEST_F(WindowedUnitTest, OneWindowedUnitOnThePreferredAdapter) {
     // The back buffer takes the window's client size; the target stays the window.
     EXPECT_EQ(saver->backBufferDesc.Width, 600u);
     EXPECT_EQ(saver->backBufferDesc.Height, 400u);
-    EXPECT_THAT(saver->calls, ElementsAre("SelectUnit 0", "CreateDeviceResources", "AcquireVolatileResources",
+    EXPECT_THAT(saver->Calls(), ElementsAre("SelectUnit 0", "CreateDeviceResources", "AcquireVolatileResources",
                                           "DescribeDevices"));
     saver->ReleaseUnits();
     EXPECT_TRUE(ReleaseFake());
@@ -569,7 +573,7 @@ TEST_F(WindowedUnitTest, FailuresNameThePreviewOrTheDevice) {
         ASSERT_EQ(saver->SetUpUnits(), ResultOk);
         EXPECT_EQ(saver->displays.unitCount, 0);
         EXPECT_EQ(saver->error.code, c.expected) << c.mode << c.noFormat;
-        EXPECT_TRUE(saver->calls.empty());
+        EXPECT_TRUE(saver->Calls().empty());
         saver->ReleaseUnits();
         EXPECT_TRUE(ReleaseFake());
     }

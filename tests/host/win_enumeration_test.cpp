@@ -9,7 +9,7 @@
 #include "host/win_monitor_api.h"
 #include "tests/doubles/fake_d3d8.h"
 #include "tests/doubles/fake_monitors.h"
-#include "win_hook_recorder.h"
+#include "tests/host/support/win_recording_saver.h"
 
 using fakes::FakeAdapter;
 using fakes::FakeDirect3D8;
@@ -19,7 +19,7 @@ using ::testing::ElementsAre;
 
 namespace {
 
-using hostd::RecordingSaver;
+using hostw::RecordingSaver;
 
 FakeDisplayDevice Display(int n, RECT rect, DWORD flags, const char* monitor = "Monitor") {
     FakeDisplayDevice d;
@@ -498,6 +498,37 @@ TEST_F(EnumerationTest, PreferredAdapterIsTheFirstHardwareOneElseTheLastSoftware
         const int found = saver.FindPreferredAdapter();
         EXPECT_EQ(found < 0 ? -1 : 2 - found, c.expected);  // as a monitor index
     }
+}
+
+// Every lookup of an adapter by index: only indices below the adapter count name
+// a record, even where a slot past the count still holds one.
+TEST_F(EnumerationTest, AdapterLookupsStayWithinTheAdapterCount) {
+    AdapterRecord first = {}, stale = {};
+    first.window = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x100));
+    stale.window = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x200));
+    DisplayTables& d = saver.displays;
+    d.adapters[0] = &first;
+    d.adapters[1] = &stale;
+    d.adapterCount = 1;
+    d.monitorCount = 2;
+    d.monitors[0].adapterIndex = 0;
+    d.monitors[1].adapterIndex = 1;
+    d.unitCount = 2;
+    d.units[0].adapterIndex = 0;
+    d.units[1].adapterIndex = 1;
+
+    const struct {
+        int index;
+        AdapterRecord* expected;
+    } lookups[] = {{0, &first}, {1, nullptr}, {-1, nullptr}, {MaxAdapters, nullptr}, {1000, nullptr}};
+    for (const auto& l : lookups) EXPECT_EQ(d.Adapter(l.index), l.expected) << l.index;
+    EXPECT_EQ(d.AdapterOfMonitor(0), &first);
+    EXPECT_EQ(d.AdapterOfMonitor(1), nullptr);
+    EXPECT_TRUE(d.IsUnitWindow(first.window));
+    EXPECT_FALSE(d.IsUnitWindow(stale.window));
+
+    d.adapters[0] = d.adapters[1] = nullptr;
+    d.adapterCount = 0;
 }
 
 TEST_F(EnumerationTest, NothingOfTheFakeDirect3DIsLeftAlive) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "host/win_monitor_api.h"
+#include "tests/host/support/win_plain_window.h"
 #include "tests/host/support/win_saver_rig.h"
 
 namespace {
@@ -77,17 +78,7 @@ TEST_F(ErrorDisplayTest, TheBoxDriftsOnLaterPasses) {
 }
 
 TEST_F(ErrorDisplayTest, ThePreviewIsFilledAndTheBoxStaysStill) {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSA windowClass = {};
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = "HostErrorDisplayParent";
-        RegisterClassA(&windowClass);
-        registered = true;
-    }
-    HWND parent = CreateWindowExA(0, "HostErrorDisplayParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 152, 112, nullptr,
-                                  nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND parent = hostw::MakePlainWindow(WS_POPUP | WS_VISIBLE, 0, 0, 152, 112);
     SaverRig rig;
     rig.saver.commandWindow = parent;
     ASSERT_EQ(rig.Open(Preview), ResultOk);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/host/support/win_plain_window.h"
 #include "tests/host/support/win_saver_rig.h"
 
 namespace {
@@ -12,21 +13,8 @@ using hostw::DrainQuit;
 using hostw::RecordingSaver;
 using hostw::SaverRig;
 
-// A plain window to address the messages to: no cursor and no background
-// brush, so DefWindowProc's own answers are 0 where the saver's are 1.
-HWND MakePlainWindow() {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSA windowClass = {};
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = "HostMessagesTestWindow";
-        RegisterClassA(&windowClass);
-        registered = true;
-    }
-    return CreateWindowExA(0, "HostMessagesTestWindow", "test", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
-                           GetModuleHandleA(nullptr), nullptr);
-}
+// A plain window to address the messages to.
+HWND MakePlainWindow() { return hostw::MakePlainWindow(WS_POPUP, 0, 0, 100, 100, "test"); }
 
 // Mouse positions never used before in this process: the last position seen is
 // process-wide and is never reset.

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "host/win_monitor_api.h"
-#include "win_hook_recorder.h"
+#include "tests/host/support/win_recording_saver.h"
 
 namespace {
 
-using hostd::RecordingSaver;
+using hostw::RecordingSaver;
 
 TEST(RealDirect3DTest, FindsTheAdapterAndCreatesAWindowedDevice) {
     ResetMonitorApi();

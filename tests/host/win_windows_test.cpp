@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/host/support/win_plain_window.h"
 #include "tests/host/support/win_saver_rig.h"
 
 namespace {
@@ -41,17 +42,7 @@ void ExpectRect(const RECT& r, LONG left, LONG top, LONG right, LONG bottom) {
 
 // A top-level window standing in for the display settings' preview area.
 HWND MakeParentWindow(int width, int height) {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSA windowClass = {};
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = "HostWindowsTestParent";
-        RegisterClassA(&windowClass);
-        registered = true;
-    }
-    return CreateWindowExA(0, "HostWindowsTestParent", "parent", WS_POPUP | WS_VISIBLE, 20, 30, width, height,
-                           nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    return hostw::MakePlainWindow(WS_POPUP | WS_VISIBLE, 20, 30, width, height, "parent");
 }
 
 class WindowsTest : public testing::Test {

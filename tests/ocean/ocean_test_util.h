@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "graphics/crt_random.h"
+#include "platform/crt_random.h"
 #include "ocean/ocean_surface.h"
 
 struct ManualClock {

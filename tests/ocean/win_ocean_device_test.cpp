@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "graphics/crt_random.h"
+#include "platform/crt_random.h"
 #include "ocean/ocean_surface.h"
 #include "ocean/scene_context.h"
 #include "tests/support/real_device.h"

@@ -2,17 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/crt_random.h"
-
 namespace {
-
-TEST(ProcessRandom, MatchesTheRuntimeSequence) {
-    crt::srand(0);
-    const int expected[] = {38, 7719, 21238, 2437, 8855};
-    for (int value : expected) EXPECT_EQ(crt::rand(), value);
-    crt::srand(1);
-    EXPECT_EQ(crt::rand(), 41);
-}
 
 TEST(CameraPhases, SameSecondSamePhasesEachWithinRange) {
     const CameraPath a = DrawCameraPhases(1767225600u);

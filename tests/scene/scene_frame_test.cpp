@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "graphics/crt_random.h"
+#include "platform/crt_random.h"
 #include "ocean/ocean_surface.h"
 #include "scene/camera_path.h"
 #include "scene/scene_node.h"

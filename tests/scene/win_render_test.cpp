@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/crt_random.h"
+#include "platform/crt_random.h"
 #include "ocean/animation.h"
 #include "ocean/win_direct3d_buffers.h"
 #include "scene/win_device_scene.h"

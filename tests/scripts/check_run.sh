@@ -77,7 +77,7 @@ expect_failure ended "the saver ended before the screenshot"
 # The full-screen saver with its only monitor left black draws nothing.
 # The registry is edited with a Wine server of no display, which is ended before
 # run.sh starts one on its own display.
-screen_key='HKCU\Software\Orrintal Software\Screensavers\Velmaris\Screen 1'
+screen_key="$VELMARIS_KEY\\Screen 1"
 edit_registry() { start_wine; timeout 30 wine reg "$@" </dev/null >/dev/null 2>&1; stop_wine; }
 edit_registry add "$screen_key" /v "Leave Black" /t REG_DWORD /d 1 /f
 run_headless black /s

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "graphics/crt_random.h"
+#include "platform/crt_random.h"
 #include "ocean/ocean_surface.h"
 
 namespace {

@@ -1,7 +1,8 @@
 // A saver application for the host's Windows tests: it writes every hook the host
 // calls into a call log (the Direct3D doubles' log, when given, so that hooks and
-// device calls appear in one order), answers with configurable results, and makes
-// the host's own operations callable.
+// device calls appear in one order), answers with configurable results (and can
+// refuse what enumeration and device creation offer), and makes the host's own
+// operations callable.
 #pragma once
 
 #include <windows.h>
@@ -26,8 +27,13 @@ public:
     ~RecordingSaver() = default;
 
     using CD3DScreensaver::AnimateErrorBoxes;
+    using CD3DScreensaver::ConfirmWindowedFormat;
+    using CD3DScreensaver::DeleteAdapterRecords;
     using CD3DScreensaver::EndSaver;
+    using CD3DScreensaver::FindPreferredAdapter;
+    using CD3DScreensaver::MakeUnitCurrent;
     using CD3DScreensaver::OpenWindows;
+    using CD3DScreensaver::PickDepthFormat;
     using CD3DScreensaver::PreparePassword;
     using CD3DScreensaver::ReleaseUnits;
     using CD3DScreensaver::RenderFrame;
@@ -37,7 +43,10 @@ public:
     using CD3DScreensaver::RunSaverLoop;
     using CD3DScreensaver::ScanAdapters;
     using CD3DScreensaver::ScanMonitors;
+    using CD3DScreensaver::SetUpFullScreenUnit;
     using CD3DScreensaver::SetUpUnits;
+    using CD3DScreensaver::SetUpWindowedUnit;
+    using CD3DScreensaver::StepDownMode;
     using CD3DScreensaver::WaitForPreviewDelay;
 
     std::shared_ptr<fakes::CallLog> log = std::make_shared<fakes::CallLog>();
@@ -45,6 +54,12 @@ public:
     ResultCode startSceneResult = ResultOk;
     ResultCode createResult = ResultOk;
     ResultCode acquireResult = ResultOk;
+    // What the application answers when offered a device; by default it accepts.
+    std::function<ResultCode(const D3DCAPS8&, DWORD behaviour, D3DFORMAT)> accept;
+    std::function<ResultCode(IDirect3DDevice8*)> onDeviceCreated;
+    // The current device at each per-unit resource hook (create, acquire, release,
+    // destroy), in order.
+    std::vector<IDirect3DDevice8*> devicesSeen;
     // Text MessageForResult gives (the test program has no string table).
     std::string messageText = "Messaggio di prova";
     int paintCount = 0;
@@ -59,16 +74,27 @@ public:
     bool ignoreDeactivation = false;
 
     ResultCode StartScene() override { return Note("StartScene", startSceneResult); }
-    ResultCode CreateDeviceResources() override { return Note("CreateDeviceResources", createResult); }
-    ResultCode AcquireVolatileResources() override { return Note("AcquireVolatileResources", acquireResult); }
+    ResultCode AcceptDevice(const D3DCAPS8* caps, DWORD behaviour, D3DFORMAT format) override {
+        return accept ? accept(*caps, behaviour, format) : ResultOk;
+    }
+    ResultCode OnDeviceCreated(IDirect3DDevice8* device) override {
+        log->Add("OnDeviceCreated");
+        return onDeviceCreated ? onDeviceCreated(device) : ResultOk;
+    }
+    void DescribeDevices() override {
+        log->Add("DescribeDevices");
+        CD3DScreensaver::DescribeDevices();
+    }
+    ResultCode CreateDeviceResources() override { return NoteUnit("CreateDeviceResources", createResult); }
+    ResultCode AcquireVolatileResources() override { return NoteUnit("AcquireVolatileResources", acquireResult); }
     ResultCode AdvanceFrame() override { return Note("AdvanceFrame", ResultOk); }
     ResultCode DrawFrame() override {
         Note("DrawFrame", ResultOk);
         if (onDrawFrame) onDrawFrame();
         return ResultOk;
     }
-    ResultCode ReleaseVolatileResources() override { return Note("ReleaseVolatileResources", ResultOk); }
-    ResultCode DestroyDeviceResources() override { return Note("DestroyDeviceResources", ResultOk); }
+    ResultCode ReleaseVolatileResources() override { return NoteUnit("ReleaseVolatileResources", ResultOk); }
+    ResultCode DestroyDeviceResources() override { return NoteUnit("DestroyDeviceResources", ResultOk); }
     ResultCode ShutdownScene() override { return Note("ShutdownScene", ResultOk); }
     void SelectUnit(int unit) override { log->Add("SelectUnit " + std::to_string(unit)); }
     bool MessageForResult(ResultCode code, char* buffer, int size) override {
@@ -86,19 +112,29 @@ public:
         return CD3DScreensaver::HandleWindowMessage(window, message, wParam, lParam);
     }
 
-    // The hooks only (no Direct3D calls), in order.
-    std::vector<std::string> Hooks() const {
+    // Every hook (no Direct3D calls), in order: "SelectUnit 0", "OnDeviceCreated",
+    // "CreateDeviceResources", "DescribeDevices", ...
+    std::vector<std::string> Calls() const {
         std::vector<std::string> hooks;
         for (const std::string& e : log->Entries())
             if (e.find('.') == std::string::npos && !IsQuery(e)) hooks.push_back(e);
         return hooks;
     }
+    // The hooks of the scene's life and of the frame, in order: Calls() without the
+    // set-up notices OnDeviceCreated and DescribeDevices.
+    std::vector<std::string> Hooks() const {
+        std::vector<std::string> hooks;
+        for (const std::string& e : Calls())
+            if (!IsSetUpNotice(e)) hooks.push_back(e);
+        return hooks;
+    }
     // Hooks and device calls in order, without the back-buffer queries every
-    // MakeUnitCurrent makes and without the Direct3D object's queries.
+    // MakeUnitCurrent makes, the Direct3D object's queries and the set-up notices.
     std::vector<std::string> Events() const {
         std::vector<std::string> events;
         for (const std::string& e : log->Entries())
-            if (e.find(".GetBackBuffer") == std::string::npos && !IsQuery(e)) events.push_back(e);
+            if (e.find(".GetBackBuffer") == std::string::npos && !IsQuery(e) && !IsSetUpNotice(e))
+                events.push_back(e);
         return events;
     }
     int HookCount(const std::string& hook) const { return log->Count(hook); }
@@ -108,6 +144,11 @@ private:
         log->Add(hook);
         return result;
     }
+    ResultCode NoteUnit(const char* hook, ResultCode result) {
+        devicesSeen.push_back(unitDevice);
+        return Note(hook, result);
+    }
+    static bool IsSetUpNotice(const std::string& e) { return e == "OnDeviceCreated" || e == "DescribeDevices"; }
     // Calls on the Direct3D object itself are logged without a prefix.
     static bool IsQuery(const std::string& e) {
         static const char* const objectCalls[] = {

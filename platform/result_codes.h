@@ -1,4 +1,4 @@
-// Result codes of the saver host: signed 32-bit, negative for failure, in the
+// Result codes shared by every floor: signed 32-bit, negative for failure, in the
 // system's convention. The host's own codes sit in a private facility (0x82xxxxxx).
 #pragma once
 
@@ -24,6 +24,7 @@ constexpr ResultCode ResultPreviewUnavailable = static_cast<ResultCode>(0x820000
 
 // String-table id of the message for a result code. Codes without a message of
 // their own (the scene set-up failure among them) share the generic one, 2100.
+// The ids and their texts are the table of platform/result_messages.h.
 int MessageIdForResult(ResultCode code);
 
 constexpr int GenericMessageId = 2100;

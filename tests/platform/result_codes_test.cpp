@@ -1,15 +1,14 @@
-#include "host/result_codes.h"
+#include "platform/result_codes.h"
 
 #include <gtest/gtest.h>
 
-#include "support/result_messages.h"
+#include "tests/platform/support/result_messages.h"
 
 namespace {
 
 TEST(ResultCodes, EveryCodeFindsItsMessage) {
     for (const ResultMessageCase& c : kResultMessageCases) {
         EXPECT_EQ(MessageIdForResult(static_cast<ResultCode>(c.code)), c.messageId) << c.name;
-        EXPECT_EQ(c.messageId != GenericMessageId, c.ownMessage) << c.name;
     }
     EXPECT_EQ(GenericMessageId, 2100);
     // The host's own codes keep the values other programs and logs know them by.

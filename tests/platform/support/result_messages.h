@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "host/result_codes.h"
+#include "platform/result_codes.h"
 
 struct ResultMessageCase {
     uint32_t code;  // as the system writes it

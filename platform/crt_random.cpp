@@ -1,4 +1,4 @@
-#include "graphics/crt_random.h"
+#include "platform/crt_random.h"
 
 namespace crt {
 namespace {

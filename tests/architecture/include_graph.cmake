@@ -1,0 +1,71 @@
+# Fails when a folder includes a header of a folder it may not use.
+#
+#   cmake -DROOT=<source tree> [-DWHITEBOARD=<file>] -P include_graph.cmake
+#
+# The floors and what each folder may include come from architecture/whiteboard.json,
+# the list the build reads its folder order from. A folder may name only folders of
+# lower floors, and its sources may include only its own headers and those it names.
+cmake_minimum_required(VERSION 3.20)
+if(NOT ROOT)
+  message(FATAL_ERROR "ROOT is not set")
+endif()
+if(NOT WHITEBOARD)
+  set(WHITEBOARD ${ROOT}/architecture/whiteboard.json)
+endif()
+include(${ROOT}/cmake/whiteboard.cmake)
+vm_read_whiteboard(${WHITEBOARD})
+set(folders ${VM_FLOOR_FOLDERS})
+set(faults 0)
+foreach(folder IN LISTS folders)
+  set(level_of_${folder} ${VM_FLOOR_OF_${folder}})
+  set(allowed_${folder} ${VM_MAY_INCLUDE_${folder}})
+endforeach()
+
+# The board itself: every folder it names may include exists, on a lower floor.
+foreach(folder IN LISTS folders)
+  foreach(dep IN LISTS allowed_${folder})
+    if(NOT DEFINED level_of_${dep})
+      message(SEND_ERROR "${folder} may include ${dep}, which is not on the board")
+      math(EXPR faults "${faults} + 1")
+    elseif(NOT level_of_${dep} LESS level_of_${folder})
+      message(SEND_ERROR "${folder} (floor ${level_of_${folder}}) may include ${dep} (floor ${level_of_${dep}}): not a lower floor")
+      math(EXPR faults "${faults} + 1")
+    endif()
+  endforeach()
+endforeach()
+
+# The sources: each quoted include of a folder on the board must be allowed.
+set(checked 0)
+foreach(folder IN LISTS folders)
+  if(NOT IS_DIRECTORY ${ROOT}/${folder})
+    message(SEND_ERROR "${folder} is on the board but not in the tree")
+    math(EXPR faults "${faults} + 1")
+    continue()
+  endif()
+  file(GLOB_RECURSE sources ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.c
+                            ${ROOT}/${folder}/*.rc ${ROOT}/${folder}/*.in)
+  foreach(source IN LISTS sources)
+    file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+/")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"/]+)/.*" "\\1" target "${line}")
+      math(EXPR checked "${checked} + 1")
+      if(target STREQUAL folder OR NOT DEFINED level_of_${target})
+        continue()
+      endif()
+      list(FIND allowed_${folder} ${target} found)
+      if(found EQUAL -1)
+        file(RELATIVE_PATH where ${ROOT} ${source})
+        message(SEND_ERROR "${where} (${folder}, floor ${level_of_${folder}}) includes ${target} (floor ${level_of_${target}}): ${line}")
+        math(EXPR faults "${faults} + 1")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(checked EQUAL 0)
+  message(FATAL_ERROR "no include lines found below ${ROOT}: wrong tree?")
+endif()
+if(faults GREATER 0)
+  message(FATAL_ERROR "${faults} include(s) against the floors of ${WHITEBOARD}")
+endif()
+message(STATUS "include graph: ${checked} include lines keep to the floors")
