@@ -1,9 +1,15 @@
 ; The Velmaris setup program and its uninstaller. Built by scripts/package.sh:
 ;
-;   makensis -INPUTCHARSET UTF8 -DVERSION=1.0.0 -DSCR32=... -DSCR64=... -DOUTFILE=... velmaris.nsi
+;   makensis -INPUTCHARSET UTF8 [-DSIGN_UNINSTALLER] -DVERSION=1.0.0 -DSCR32=... -DSCR64=... -DOUTFILE=... velmaris.nsi
 ;
 ; VERSION is the project version; SCR32 and SCR64 are the 32- and 64-bit Velmaris.scr
 ; of that version (their version resource must agree), OUTFILE the setup program.
+; SIGN_UNINSTALLER: the uninstaller is signed before it is packed, by the program that
+; the environment variable VELMARIS_SIGNER names (scripts/sign.sh); the file's name is
+; its only argument, so no path or secret is spliced into the command.
+;
+; The same inputs give the same setup program: makensis stores no time but the file
+; times of SCR32 and SCR64 (package.sh sets them to the release's time).
 ;
 ; What it does, on the machine it runs on:
 ;   - copies the .scr that fits the Windows it finds (64-bit on 64-bit Windows, else
@@ -62,6 +68,9 @@ Name "${PRODUCT}"
 Caption "Installazione di ${PRODUCT} ${VERSION}"
 UninstallCaption "Disinstallazione di ${PRODUCT}"
 OutFile "${OUTFILE}"
+!ifdef SIGN_UNINSTALLER
+  !uninstfinalize '"$VELMARIS_SIGNER" "%1"' = 0
+!endif
 InstallDir "$PROGRAMFILES\${PRODUCT}"
 BrandingText "${PUBLISHER}"
 ShowInstDetails show
@@ -78,6 +87,8 @@ VIAddVersionKey /LANG=1040 "LegalCopyright" "Copyright © 2026 ${PUBLISHER}"
 
 !define MUI_ICON "..\resources\velmaris.ico"
 !define MUI_UNICON "..\resources\velmaris.ico"
+; The welcome and finish pages show the saver's own scene (made by tools/assetgen).
+!define MUI_WELCOMEFINISHPAGE_BITMAP "..\resources\setup_sidebar.bmp"
 !define MUI_ABORTWARNING
 !define MUI_COMPONENTSPAGE_NODESC
 

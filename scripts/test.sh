@@ -51,6 +51,12 @@ done
 stage "package"
 bash scripts/package.sh </dev/null 2>&1 | tee "$BUILD/package.log" || { echo "FAIL scripts/package.sh"; failed=$((failed + 1)); }
 
+# The release made again elsewhere a day later must be the same; signed with a
+# throwaway certificate it must verify (the signed setup is installed in the e2e stage).
+stage "release"
+tests/release/check_release.sh "$BUILD" "${VELMARIS_DIST:-$ROOT/dist}" "$BUILD/release" </dev/null 2>&1 | tee "$BUILD/release.test.log"
+count_summary "$BUILD/release.test.log"
+
 stage "end to end"
 tests/e2e/run.sh "$BUILD" </dev/null 2>&1 | tee "$BUILD/e2e.test.log"
 count_summary "$BUILD/e2e.test.log"

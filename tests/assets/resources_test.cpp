@@ -460,6 +460,36 @@ TEST(ResourceIcon, HoldsTheFourSizesEachWhereItsDirectorySaysIs) {
 }
 
 // ---------------------------------------------------------------------------------------
+// The setup program's page picture: a bitmap the installer's pages take as it is.
+
+TEST(ResourceSetupSidebar, IsA24BitBitmapOfThePagesSizeShowingTheNightScene) {
+    const std::vector<uint8_t> b = Resource("setup_sidebar.bmp");
+    ASSERT_GE(b.size(), 54u);
+    EXPECT_EQ(b[0], 'B');
+    EXPECT_EQ(b[1], 'M');
+    const uint32_t rowBytes = (164 * 3 + 3) / 4 * 4;
+    EXPECT_EQ(U32(b, 2), b.size());
+    ASSERT_EQ(U32(b, 10), 54u);          // pixels right after the two headers
+    EXPECT_EQ(U32(b, 14), 40u);          // BITMAPINFOHEADER
+    EXPECT_EQ(U32(b, 18), 164u);
+    EXPECT_EQ(U32(b, 22), 314u);         // positive: rows bottom up
+    EXPECT_EQ(U16(b, 28), 24u);
+    EXPECT_EQ(U32(b, 30), 0u);           // BI_RGB
+    ASSERT_EQ(b.size(), 54u + rowBytes * 314);
+    // A night picture: dark on the whole, with a bright moon and sails in it.
+    uint64_t sum = 0;
+    int bright = 0;
+    for (uint32_t y = 0; y < 314; ++y)
+        for (uint32_t x = 0; x < 164 * 3; ++x) {
+            const uint8_t v = b[54 + y * rowBytes + x];
+            sum += v;
+            bright += v > 200;
+        }
+    EXPECT_LT(sum / (164.0 * 314 * 3), 80.0);
+    EXPECT_GT(bright, 300);
+}
+
+// ---------------------------------------------------------------------------------------
 // The generator reproduces the committed files exactly.
 
 TEST(AssetGenerator, ReproducesTheCommittedFilesByteForByte) {
@@ -479,7 +509,7 @@ TEST(AssetGenerator, ReproducesTheCommittedFilesByteForByte) {
     ASSERT_EQ(WEXITSTATUS(status), 0);
     const char* files[] = {"sky_107.jpg", "sky_108.jpg", "sky_109.jpg",       "sky_110.jpg", "sky_111.jpg",
                            "sky_112.jpg", "sail.x",      "hull.x",            "yacht_texture.jpg",
-                           "surf.wav",    "velmaris.ico"};
+                           "surf.wav",    "velmaris.ico", "setup_sidebar.bmp"};
     for (const char* f : files) {
         SCOPED_TRACE(f);
         const std::string fresh = std::string(dir) + "/" + f;

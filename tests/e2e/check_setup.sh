@@ -15,12 +15,17 @@
 # After each uninstall the prefix is restarted (when Windows too deletes the
 # uninstaller's temporary copy) and compared with what it held before the install.
 #
+# In the 32-bit prefix the signed release of tests/release/check_release.sh (in
+# SIGNED_RELEASE, by default BUILD_DIR/release) is then installed, its saver and
+# uninstaller checked for their signature and the saver run.
+#
 #   tests/e2e/check_setup.sh BUILD_DIR DIST_DIR OUT
 #
 # Needs DISPLAY. SETUP_ARCHES limits the prefixes ("win64 win32"). Screenshots of the
-# first page: OUT/<arch>/first-page.png. The prefixes are deleted when all is well.
+# first page: OUT/<arch>/first-page.png; of the installed programs: OUT/win32/programs.png. The prefixes are deleted when all is well.
 set -u
 BUILD=$(realpath "$1") DIST=$(realpath "$2") OUT=$3
+SIGNED=${SIGNED_RELEASE:-$BUILD/release}
 mkdir -p "$OUT"
 OUT=$(realpath "$OUT")
 here=$(cd "$(dirname "$0")" && pwd)
@@ -31,7 +36,7 @@ source "$here/lib.sh"
 require compare
 
 source "$here/../../scripts/require.sh"
-require zip sha256sum od wine wineserver xdotool import convert iconv
+require zip sha256sum od wine wineserver xdotool import convert iconv openssl osslsigncode
 
 # Debian's "wine" is the 32-bit loader: in a 64-bit prefix it would see SysWOW64 as
 # C:\windows\system32 and not find the installed 64-bit saver there.
@@ -114,16 +119,16 @@ changes() {  # changes A B: what B adds to or removes from snapshot A, one item 
     local kind
     for kind in files keys values; do diff "$dir/$1.$kind" "$dir/$2.$kind"; done | grep '^[<>]'
 }
-# first_page_drawn: a picture of the setup program's first page in its desktop, drawn
-# and settled (the same as the one before)
-first_page_drawn() {
-    local new=$dir/first-page-new.png
-    import -window root -crop 800x600+0+0 +repage "$new" 2>/dev/null || return 1
-    if [ "$(convert "$new" -format %k info: 2>/dev/null || echo 0)" -gt 50 ] && [ -f "$dir/first-page.png" ] &&
-        compare -metric AE "$new" "$dir/first-page.png" null: 2>/dev/null; then
+# picture_settled NAME WxH: a picture of the screen's top-left WxH in dir/NAME.png, drawn
+# and settled (the same as the one taken before)
+picture_settled() {
+    local new=$dir/$1-new.png
+    import -window root -crop "$2+0+0" +repage "$new" 2>/dev/null || return 1
+    if [ "$(convert "$new" -format %k info: 2>/dev/null || echo 0)" -gt 50 ] && [ -f "$dir/$1.png" ] &&
+        compare -metric AE "$new" "$dir/$1.png" null: 2>/dev/null; then
         rm -f "$new"; return 0
     fi
-    mv "$new" "$dir/first-page.png"
+    mv "$new" "$dir/$1.png"
     return 1
 }
 restart_prefix() { timeout -k 2 60 wine wineboot -r </dev/null >/dev/null 2>&1; timeout -k 2 60 wineserver -w; }
@@ -149,6 +154,67 @@ message_box() {  # message_box OWNER: the message box that OWNER shows
 }
 texts() { probe children "$1" | cut -f4 | grep -v '^$'; }  # every text in window $1
 press() { tool press "$1" "$2" >/dev/null; }
+
+# desktop_picture NAME WxH PROGRAM ARGS...: PROGRAM in a Wine desktop of that size
+# (which frames its windows: there is no window manager here), a picture of it in
+# dir/NAME.png, then the Wine server ended; fails when the picture shows next to nothing.
+desktop_picture() {
+    local name=$1 size=$2 job i; shift 2
+    timeout -k 2 60 wine explorer /desktop="$name,$size" "$@" </dev/null >/dev/null 2>&1 &
+    job=$!
+    rm -f "$dir/$name.png"
+    wait_until 60 picture_settled "$name" "$size"
+    timeout -k 2 30 wineserver -k
+    wait "$job"
+    [ "$(convert "$dir/$name.png" -format %k info: 2>/dev/null || echo 0)" -gt 50 ]
+}
+
+# check_installed_saver WHAT LOADER: the installed saver, as the system starts it (with
+# the loader of its width: a 64-bit program sees the real system folder), covers the
+# screen with /s and ends on a key.
+check_installed_saver() {
+    local what=$1 loader=$2 line= i screen_w screen_h
+    timeout -k 5 120 "$loader" "$SCR" /s </dev/null >"$dir/saver.out" 2>"$dir/saver.err" &
+    saver_pid=$! saver_rc=
+    wait_until 60 window_or_end
+    line=$(probe windows D3DSaverWndClass | head -n 1)
+    read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+    check "$what covers the screen with /s" "$(is "$(echo "$line" | cut -f4)" "0,0,$screen_w,$screen_h")" "${line:-no window}"
+    wait_until 60 screensaver_running
+    xdotool key space
+    wait_exit 15
+    check "$what ends on a key, exit code 0" "$(is "${saver_rc:-running}" 0)" "exit ${saver_rc:-running}"
+    stop_saver
+}
+
+# run_signed ARCH: in the prefix run_prefix left, the signed release of
+# tests/release/check_release.sh: it installs, both installed programs carry a valid
+# signature by its certificate, the signed saver runs, and it uninstalls.
+run_signed() {
+    local arch=$1 rc scr_real=$WINEPREFIX/drive_c/windows/system32/Velmaris.scr loader=wine uninstaller
+    local signed_setup=$SIGNED/signed/Velmaris-$version-setup.exe cert=$SIGNED/signer.pem leaf
+    if [ ! -f "$signed_setup" ] || [ ! -f "$cert" ]; then
+        check "$arch signed: the signed release of tests/release/check_release.sh" 1 "none in $SIGNED"; return
+    fi
+    leaf=sha256:$(openssl x509 -in "$cert" -outform DER | sha256sum | cut -c1-64)
+    signed_ok() { osslsigncode verify -CAfile "$cert" -require-leaf-hash "$leaf" -in "$1" >"$dir/verify.log" 2>&1; }
+    [ "$arch" = win64 ] && loader=$wine64
+    timeout -k 2 120 wine "$signed_setup" /S </dev/null >/dev/null 2>&1
+    rc=$?
+    check "$arch signed: the signed setup program installs silently" "$(is "$rc" 0)" "exit $rc"
+    check "$arch signed: the installed saver carries a valid signature" "$(signed_ok "$scr_real"; echo $?)"
+    uninstaller=$(ls "$WINEPREFIX"/drive_c/Program\ Files*/Velmaris/uninstall.exe 2>/dev/null | head -n 1)
+    check "$arch signed: so does the installed uninstaller" "$([ -n "$uninstaller" ] && signed_ok "$uninstaller"; echo $?)" "${uninstaller:-none}"
+    check_installed_saver "$arch signed: the installed signed saver" "$loader"
+    # A picture of its entry among the installed programs (Wine's appwiz.cpl), with the
+    # icon that DisplayIcon names.
+    desktop_picture programs 600x460 control appwiz.cpl
+    check "$arch signed: a picture of its entry among the installed programs" "$?"
+    timeout -k 2 120 wine "$(wine winepath -w "$uninstaller" 2>/dev/null | tr -d '\r')" /S </dev/null >/dev/null 2>&1
+    rc=$?
+    timeout -k 2 60 wineserver -w
+    check "$arch signed: and uninstalls silently" "$([ "$rc" -eq 0 ] && [ ! -e "$scr_real" ]; echo $?)" "exit $rc"
+}
 
 run_prefix() {  # run_prefix ARCH
     local arch=$1 start scr_real machine_expected build_scr other_view uninstaller unix_uninstaller native_view loader
@@ -264,20 +330,7 @@ EOF
     check "$arch: SCRNSAVE.EXE names the installed saver" "$(is "$(value "$DESKTOP_KEY" SCRNSAVE.EXE)" "REG_SZ C:\\windows\\system32\\Velmaris.scr")"
     check "$arch: ScreenSaveActive is 1" "$(is "$(value "$DESKTOP_KEY" ScreenSaveActive)" "REG_SZ 1")"
 
-    # The installed saver, as the system starts it.
-    # As the system starts it: a 64-bit program sees the real system folder.
-    timeout -k 5 120 "$loader" "$SCR" /s </dev/null >"$dir/saver.out" 2>"$dir/saver.err" &
-    saver_pid=$! saver_rc=
-    local line i
-    wait_until 60 window_or_end
-    line=$(probe windows D3DSaverWndClass | head -n 1)
-    read -r screen_w screen_h < <(xdotool getdisplaygeometry)
-    check "$arch: the installed saver covers the screen with /s" "$(is "$(echo "$line" | cut -f4)" "0,0,$screen_w,$screen_h")" "${line:-no window}"
-    wait_until 60 screensaver_running
-    xdotool key space
-    wait_exit 15
-    check "$arch: and ends on a key, exit code 0" "$(is "${saver_rc:-running}" 0)" "exit ${saver_rc:-running}"
-    stop_saver
+    check_installed_saver "$arch: the installed saver" "$loader"
     check "$arch: the saver made its settings key" "$(is "$(has_key "$KEY")" yes)"
 
     # Silent uninstall, and a second one from a copy of the same uninstaller.
@@ -332,18 +385,8 @@ EOF
     left=$(changes before after_pages)
     check "$arch: after a restart nothing of ours is left at all" "$(is "$left" "")" "$(echo "$left" | head -n 5 | tr '\n' ';')"
 
-    # A picture of the first page, framed by a Wine desktop (no window manager here).
-    rm -f "$dir/first-page.png"
-    timeout -k 2 60 wine explorer /desktop=setup,800x600 "$setup" </dev/null >/dev/null 2>&1 &
-    job=$!
-    for i in $(seq 40); do
-        xdotool search --name '^setup - Wine desktop$' >/dev/null 2>&1 && break
-        sleep 0.25
-    done
-    wait_until 60 first_page_drawn
-    timeout -k 2 30 wineserver -k
-    wait "$job"
-    check "$arch: a picture of the first page" "$( [ "$(convert "$dir/first-page.png" -format %k info: 2>/dev/null || echo 0)" -gt 50 ]; echo $?)"
+    desktop_picture first-page 800x600 "$setup"
+    check "$arch: a picture of the first page" "$?"
 }
 
 export WINEDEBUG=-all
@@ -351,6 +394,8 @@ builds_checked=
 for arch in ${SETUP_ARCHES:-win64 win32}; do
     before_failed=$failed
     run_prefix "$arch"
+    # The signed release once, with the 32-bit saver as shipped.
+    [ "$arch" = win32 ] && run_signed "$arch"
     timeout -k 2 30 wineserver -k 2>/dev/null
     [ "$failed" -eq "$before_failed" ] && rm -rf "$OUT/$arch/prefix"
 done

@@ -37,6 +37,32 @@ XMaterial YachtMaterial() {
     return m;
 }
 
+// The sky and the yacht texture as the saver sees them: decoded from the files in `dir`.
+bool ReadSceneImages(const std::string& dir, Image faces[kSkyFaceCount], Image& atlas) {
+    std::vector<uint8_t> bytes;
+    for (int f = 0; f < kSkyFaceCount; ++f) {
+        if (!ReadFile(dir + "/" + kSkyFiles[f], bytes) || !DecodeImage(bytes, faces[f])) {
+            std::fprintf(stderr, "assetgen: cannot read %s\n", kSkyFiles[f]);
+            return false;
+        }
+    }
+    if (!ReadFile(dir + "/" + kAtlasFile, bytes) || !DecodeImage(bytes, atlas)) {
+        std::fprintf(stderr, "assetgen: cannot read %s\n", kAtlasFile);
+        return false;
+    }
+    return true;
+}
+
+// The yacht under the moon, upright, from the saver's orbit (50 to 130 units out,
+// 10 to 50 up); empty when the scene's files in `dir` cannot be read.
+Image RenderSetupSidebar(const std::string& dir) {
+    Image faces[kSkyFaceCount], atlas;
+    if (!ReadSceneImages(dir, faces, atlas)) return {};
+    // Seen from just past the moon's side: the moon above the sails, its glitter below the hull.
+    const PreviewView view{1.62, 110, 18, kSetupSidebarWidth, kSetupSidebarHeight};
+    return RenderYacht(BuildHull(), BuildRig(), atlas, faces, view);
+}
+
 }  // namespace
 
 bool GenerateAll(const std::string& dir) {
@@ -63,24 +89,13 @@ bool GenerateAll(const std::string& dir) {
     ok &= Save(dir, kAtlasFile, EncodeJpeg(PaintAtlas(kAtlasSeed), kAtlasQuality, JpegKind::Progressive));
     ok &= Save(dir, kSurfFile, EncodeWave(SynthesizeSurf(kSurfSeed)));
     ok &= Save(dir, kIconFile, EncodeIco({DrawIcon(16), DrawIcon(32), DrawIcon(48), DrawIcon(256)}));
+    ok &= Save(dir, kSetupSidebarFile, EncodeBmp(RenderSetupSidebar(dir)));
     return ok;
 }
 
 bool RenderPreviews(const std::string& resourceDir, const std::string& docDir) {
-    Image faces[kSkyFaceCount];
-    for (int f = 0; f < kSkyFaceCount; ++f) {
-        std::vector<uint8_t> bytes;
-        if (!ReadFile(resourceDir + "/" + kSkyFiles[f], bytes) || !DecodeImage(bytes, faces[f])) {
-            std::fprintf(stderr, "assetgen: cannot read %s\n", kSkyFiles[f]);
-            return false;
-        }
-    }
-    std::vector<uint8_t> bytes;
-    Image atlas;
-    if (!ReadFile(resourceDir + "/" + kAtlasFile, bytes) || !DecodeImage(bytes, atlas)) {
-        std::fprintf(stderr, "assetgen: cannot read %s\n", kAtlasFile);
-        return false;
-    }
+    Image faces[kSkyFaceCount], atlas;
+    if (!ReadSceneImages(resourceDir, faces, atlas)) return false;
     bool ok = Save(docDir, "sky_unfolded.png", EncodePng(UnfoldSky(faces, 256)));
     const Mesh rig = BuildRig(), hull = BuildHull();
     struct Shot {

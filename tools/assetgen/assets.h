@@ -13,6 +13,9 @@ constexpr const char* kHullFile = "hull.x";
 constexpr const char* kAtlasFile = "yacht_texture.jpg";
 constexpr const char* kSurfFile = "surf.wav";
 constexpr const char* kIconFile = "velmaris.ico";
+// Not embedded in the saver: the picture of the setup program's welcome and finish pages.
+constexpr const char* kSetupSidebarFile = "setup_sidebar.bmp";
+constexpr int kSetupSidebarWidth = 164, kSetupSidebarHeight = 314;  // what those pages give it at 96 dpi
 
 // Writes every resource file into `dir` (which must exist); false and a message on failure.
 bool GenerateAll(const std::string& dir);

@@ -80,6 +80,14 @@ std::vector<uint8_t> EncodePng(const Image& img) {
     return out;
 }
 
+std::vector<uint8_t> EncodeBmp(const Image& rgb) {
+    std::vector<uint8_t> out;
+    if (rgb.channels != 3 ||
+        !stbi_write_bmp_to_func(AppendToVector, &out, rgb.width, rgb.height, 3, rgb.pixels.data()))
+        return {};
+    return out;
+}
+
 bool DecodeImage(const std::vector<uint8_t>& bytes, Image& out) {
     int w = 0, h = 0, n = 0;
     unsigned char* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 3);

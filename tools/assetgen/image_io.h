@@ -1,4 +1,4 @@
-// 8-bit images and their encodings (JPEG through libjpeg, PNG through stb_image_write, ICO).
+// 8-bit images and their encodings (JPEG through libjpeg, PNG and BMP through stb_image_write, ICO).
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,8 @@ enum class JpegKind { Baseline, Progressive };
 std::vector<uint8_t> EncodeJpeg(const Image& rgb, int quality, JpegKind kind);
 // RGB or RGBA image to a PNG file in memory; empty on failure.
 std::vector<uint8_t> EncodePng(const Image& img);
+// RGB image to a 24-bit Windows bitmap (BITMAPINFOHEADER, rows bottom up); empty on failure.
+std::vector<uint8_t> EncodeBmp(const Image& rgb);
 // Decodes a JPEG or PNG (any kind stb_image reads) to RGB; false on failure.
 bool DecodeImage(const std::vector<uint8_t>& bytes, Image& out);
 
