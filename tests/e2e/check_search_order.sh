@@ -207,14 +207,8 @@ wait_exit 15
 check "/a without winmm.dll ends with exit code 0" "$(is "${saver_rc:-none}" 0)"
 stop_saver
 # The preview shows the message in its own window, as for any other fault: no box.
-owner_log=$OUT/p-nowinmm-owner.out
-# Emptied here: the background job empties it only once it starts, after the wait may have read an old handle.
-: >"$owner_log"
-timeout -k 2 30 wine "$PROBE" popup 6 </dev/null >"$owner_log" 2>/dev/null &
-popup_pid=$!
-owner_written() { [ -s "$owner_log" ]; }
-wait_until 60 owner_written
-parent=$(tr -d '\r' <"$owner_log" | head -n 1)
+open_popup 6 p-nowinmm-owner
+parent=$popup_handle
 start_saver p-nowinmm /p "$parent"
 child=$(preview_child "$parent")
 check "/p without winmm.dll opens its window inside the given one" "$([ -n "$child" ]; echo $?)"

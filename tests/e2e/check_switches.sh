@@ -39,7 +39,6 @@ shown_something() {  # sets kind to what the saver shows, or fails while it show
     if ! alive; then kind=none; return 0; fi
     return 1
 }
-owner_written() { [ -s "$owner_log" ]; }
 
 # The path the saver is started from: with a space and a dash in it, quoted by
 # Wine on the command line, so only a switch after it may count.
@@ -81,13 +80,8 @@ word /t|window
 EOF
 
 # /c:HANDLE: the dialog is owned by the window given.
-owner_log=$OUT/owner.out
-# Emptied here: the background job empties it only once it starts, after the wait may have read an old handle.
-: >"$owner_log"
-timeout -k 2 30 wine "$PROBE" popup 8 </dev/null >"$owner_log" 2>/dev/null &
-popup_pid=$!
-wait_until 60 owner_written
-owner=$(tr -d '\r' <"$owner_log" | head -n 1)
+open_popup 8 owner
+owner=$popup_handle
 start_saver c-owner "/c:$owner"
 dialog=$(probe wait "Velmaris Screensaver" 15)
 point_at_dialog "$dialog"
@@ -100,11 +94,8 @@ wait "$popup_pid" 2>/dev/null
 
 # /P<handle> written together: draws in a child of that window, outlives input, ends
 # when the window goes.
-: >"$owner_log"
-timeout -k 2 30 wine "$PROBE" popup 6 </dev/null >"$owner_log" 2>/dev/null &
-popup_pid=$!
-wait_until 60 owner_written
-parent=$(tr -d '\r' <"$owner_log" | head -n 1)
+open_popup 6 owner-joined
+parent=$popup_handle
 start_saver p-joined "/P$parent"
 child=$(preview_child "$parent")
 check "/P<handle> opens its window inside the given one" "$([ -n "$child" ]; echo $?)"

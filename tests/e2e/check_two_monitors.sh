@@ -283,14 +283,8 @@ check "/t: ends when closed, exit code 0" "$(is "${saver_rc:-none}" 0)"
 
 # --- The preview: in another program's window, outlives input, ends with it.
 current=preview
-owner_log=$OUT/preview-owner.out
-# Emptied here: the background job empties it only once it starts, after the wait may have read an old handle.
-: >"$owner_log"
-timeout -k 2 30 wine "$PROBE" popup 8 </dev/null >"$owner_log" 2>/dev/null &
-popup_pid=$!
-owner_written() { [ -s "$owner_log" ]; }
-wait_until 60 owner_written
-parent=$(tr -d '\r' <"$owner_log" | head -n 1)
+open_popup 8 preview-owner
+parent=$popup_handle
 start_saver preview /p "$parent"
 child=$(preview_child "$parent")
 check "/p: its window inside the given one" "$([ -n "$child" ]; echo $?)"

@@ -111,6 +111,19 @@ night_shot() {
 
 # preview_child PARENT: the saver's window inside window PARENT, once it is there
 # (a minute at most), or nothing.
+# open_popup SECONDS NAME: another program's window for SECONDS (the probe's popup),
+# its handle in popup_handle and the probe's job in popup_pid. The handle's file is
+# emptied here, not by the background job's redirection, which may come only after the
+# wait has read a handle an earlier run left.
+open_popup() {
+    popup_file=$OUT/$2.out popup_handle=
+    : >"$popup_file"
+    timeout -k 2 30 wine "$PROBE" popup "$1" </dev/null >"$popup_file" 2>/dev/null &
+    popup_pid=$!
+    wait_until 60 popup_written
+    popup_handle=$(tr -d '\r' <"$popup_file" | head -n 1)
+}
+popup_written() { [ -s "$popup_file" ]; }
 preview_child() {
     child=
     wait_until 60 saver_child_of "$1"
