@@ -3,6 +3,7 @@
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$ROOT/scripts/require.sh"
+source "$ROOT/scripts/prefix_fonts.sh"
 source "$ROOT/scripts/settings_key.sh"
 BUILD=${VELMARIS_BUILD:-$ROOT/build}
 export WINEPREFIX=${WINEPREFIX:-$BUILD/wineprefix}
@@ -104,13 +105,6 @@ start_wine() {
   sleep 0.5
 }
 
-# Debian 12's Wine does not load the fonts of fonts-wine from the folder they are
-# installed in: without Marlett the caption buttons of its windows read "0 1 r". A copy
-# in the prefix's own font folder is loaded.
-caption_font_into_prefix() {
-  local font=/usr/share/wine/fonts/marlett.ttf fonts=$WINEPREFIX/drive_c/windows/Fonts
-  if [ -f "$font" ] && [ -d "$fonts" ] && [ ! -f "$fonts/marlett.ttf" ]; then cp "$font" "$fonts/"; fi
-}
 
 # ctest runs each Windows test program (not the saver itself) in a Wine desktop of its
 # own, named after the program (tests/runner/in_desktop.c); this gives those desktops

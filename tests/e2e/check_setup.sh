@@ -228,6 +228,7 @@ run_prefix() {  # run_prefix ARCH
     start=$(date +%s%N)
     timeout -k 2 180 wine wineboot -i </dev/null >"$dir/wineboot.log" 2>&1
     timeout -k 2 60 wineserver -w
+    caption_font_into_prefix
     echo "$arch: new prefix in $(( ($(date +%s%N) - start) / 1000000 )) ms"
     if [ -z "$builds_checked" ]; then
         check_version "built win32 file" "Z:$BUILD/win32/app/Velmaris.scr"

@@ -39,6 +39,7 @@ trap finish EXIT
 mkdir -p "$WINEPREFIX"
 timeout 30 wineserver -p </dev/null >/dev/null 2>&1
 timeout 120 wine wineboot </dev/null >"$OUT/wineboot.log" 2>&1
+caption_font_into_prefix
 
 mprobe() { timeout -k 2 30 wine "$MPROBE" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
 

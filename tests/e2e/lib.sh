@@ -6,6 +6,7 @@
 
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/require.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/prefix_fonts.sh"
 require wine xdotool import convert pgrep iconv i686-w64-mingw32-gcc
 
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/settings_key.sh"
