@@ -40,17 +40,17 @@ float SmoothNoiseStep(float previous, uint32_t elapsedMs, float animationSpeed) 
     return static_cast<float>(step);
 }
 
-void OceanSurface::StartLate(double noiseFrames, double scroll) {
-    if (noiseFrames < static_cast<double>(ExactNoiseSpan)) {
+void OceanSurface::StartLate(double framesRun, double scroll) {
+    if (framesRun < static_cast<double>(ExactNoiseSpan)) {
         octaveClocks_ = false;
-        noiseTime = static_cast<float>(noiseFrames);
+        noiseTime = static_cast<float>(framesRun);
     } else {
         octaveClocks_ = true;
-        noiseTotal_ = noiseFrames;
-        noiseTime = static_cast<float>(noiseFrames);
+        noiseTotal_ = framesRun;
+        noiseTime = static_cast<float>(framesRun);
         float rate = 1.0f;
         for (double& own : octaveTime_) {
-            own = std::fmod(noiseFrames * static_cast<double>(rate), 256.0);
+            own = std::fmod(framesRun * static_cast<double>(rate), 256.0);
             rate = rate * 1.27f;
         }
     }

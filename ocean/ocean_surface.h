@@ -105,11 +105,11 @@ public:
     static constexpr float ExactScrollSpan = 65536.0f;
     uint64_t scrollPeriods = 0;
 
-    // Puts the sea's clocks where a long run leaves them after `noiseFrames` of noise
+    // Puts the sea's clocks where a long run leaves them after `framesRun` frames of noise
     // time and `scroll` units of scrolling (exactly, where a run's float sums would have
     // rounded on the way), so that tools and tests can look at any running time without
     // running up to it. The maps follow at the next AnimateNoise.
-    void StartLate(double noiseFrames, double scroll);
+    void StartLate(double framesRun, double scroll);
 
     // --- Grid ---
 
