@@ -33,6 +33,11 @@ out=$(mktemp -d /tmp/velmaris-startup.XXXXXX)
 trap 'rm -rf "$out"' EXIT
 i686-w64-mingw32-gcc -O2 -o "$out/preview_parent.exe" "$here/../../tests/e2e/preview_parent.c" -lgdi32 || exit 2
 
+source "$here/../../tests/e2e/wait.sh"
+# none_left NAME: no process of this program left (Wine names its processes by it), so
+# the next start does not share the machine with this one's ending.
+none_left() { ! pgrep -f -- "$1" >/dev/null; }
+
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
 # start_once MODE PROGRAM LOG: ms from launch to the first frame-counter line, or "-".
@@ -55,7 +60,7 @@ start_once() {
     # session's end ends them.
     [ "$mode" = p ] || kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
-    sleep 0.3
+    wait_until 30 none_left "$(basename "$program")"
     if [ -n "$t1" ]; then echo $((t1 - t0)); else echo -; fi
 }
 

@@ -16,6 +16,8 @@ shift
 MODE=${MODE:-t} WAIT=${SECONDS_IN:-4}
 export WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
 declare -A rss peak
+source "$(dirname "$0")/../../tests/e2e/wait.sh"
+none_left() { ! pgrep -f -- "$1" >/dev/null; }  # no process of this program left
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 for round in $(seq "$ROUNDS"); do
     for arg in "$@"; do
@@ -31,7 +33,7 @@ for round in $(seq "$ROUNDS"); do
         fi
         kill "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
-        sleep 0.5
+        wait_until 30 none_left "$(basename "$scr")"
     done
 done
 echo "| saver | VmRSS after ${WAIT} s, median (range) | VmHWM, median (range) |"

@@ -6,7 +6,7 @@ set -u
 meshinfo=$1
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-file=$dir/wide.x
+mesh=$dir/wide.x
 
 # Vertex i sits at (i div 3, 1 if i mod 3 = 1, 1 if i mod 3 = 2): faces (3k, 3k+1, 3k+2)
 # are right triangles, and one more face takes the last vertex, 69999, so every vertex
@@ -23,18 +23,18 @@ awk 'BEGIN {
   for (k = 0; k < faces - 1; k++) printf "3;%d,%d,%d;,\n", 3 * k, 3 * k + 1, 3 * k + 2
   printf "3;%d,%d,%d;;\n", n - 3, n - 2, n - 1
   print "}"
-}' >"$file"
+}' >"$mesh"
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-out=$("$meshinfo" "$file" 2>&1)
+out=$("$meshinfo" "$mesh" 2>&1)
 status=$?
 [ "$status" -eq 1 ] || fail "without --32bit: exit code $status, not 1"
 grep -q 'D3DXERR_INVALIDMESH (0x88760B55)' <<<"$out" || fail "without --32bit: no result code by name: $out"
 grep -q -- 'with --32bit' <<<"$out" || fail "without --32bit: the message does not name the option: $out"
 
-out=$("$meshinfo" --32bit "$file" 2>&1)
+out=$("$meshinfo" --32bit "$mesh" 2>&1)
 status=$?
 [ "$status" -eq 0 ] || fail "with --32bit: exit code $status: $out"
 grep -q '32-bit indices' <<<"$out" || fail "with --32bit: not loaded with 32-bit indices: $out"
