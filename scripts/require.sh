@@ -15,7 +15,7 @@ declare -A VELMARIS_PACKAGE_OF=(
   [import]=imagemagick [convert]=imagemagick [identify]=imagemagick [compare]=imagemagick
   [pgrep]=procps [ps]=procps
   [valgrind]=valgrind [perf]=linux-perf [objdump]=binutils [python3]=python3 [git]=git [iconv]=libc-bin
-  [makensis]=nsis [zip]=zip [unzip]=unzip [sha256sum]=coreutils [od]=coreutils [cmp]=diffutils [tar]=tar
+  [makensis]=nsis [zip]=zip [unzip]=unzip [file]=file [sha256sum]=coreutils [od]=coreutils [cmp]=diffutils [tar]=tar
   [faketime]=faketime [osslsigncode]=osslsigncode [openssl]=openssl
 )
 

@@ -18,7 +18,7 @@ need=(
   libstb-dev libjpeg62-turbo-dev zlib1g-dev libz-mingw-w64-dev
   clang libclang-rt-14-dev
   valgrind linux-perf binutils python3 git
-  nsis zip unzip faketime osslsigncode openssl
+  nsis zip unzip file faketime osslsigncode openssl
 )
 
 SUDO=""
