@@ -13,8 +13,11 @@
 
 #include "app/long_run.h"
 #include "ocean/ocean_surface.h"
+#include "tools/common/arguments.h"
 
 namespace {
+
+using tools::ParseLong;
 
 void Usage() {
     std::fprintf(stderr,
@@ -50,15 +53,6 @@ bool ParseDuration(const char* text, double* seconds) {
     else return false;
     *seconds = v * unit;
     return *seconds <= 1000 * 365 * 86400.0;
-}
-
-bool ParseLong(const char* text, long lo, long hi, long* out) {
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(text, &end, 10);
-    if (errno || end == text || *end || v < lo || v > hi) return false;
-    *out = v;
-    return true;
 }
 
 bool ParsePositive(const char* text, double hi, double* out) {

@@ -15,8 +15,11 @@
 
 #include "platform/crt_random.h"
 #include "ocean/ocean_surface.h"
+#include "tools/common/arguments.h"
 
 namespace {
+
+using tools::ParseLong;
 
 void Usage() {
     std::fprintf(stderr,
@@ -30,15 +33,6 @@ void Usage() {
                  "  --extent   statistics over [-E, E] in x and z (default 168.42, one period)\n"
                  "  --samples  points per side of that square (default 256, at most 4096)\n"
                  "  --point    also print the height at (X, Z); may be repeated\n");
-}
-
-bool ParseLong(const char* text, long lo, long hi, long* out) {
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(text, &end, 10);
-    if (errno || end == text || *end || v < lo || v > hi) return false;
-    *out = v;
-    return true;
 }
 
 bool ParseFloat(const char* text, float* out) {
