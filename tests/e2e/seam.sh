@@ -4,6 +4,8 @@
 #
 # The measure, per band of rows (open sea below the horizon, sky above it), taken in
 # strips of 4 rows:
+# - strips in which anything bright (the yacht, the moon) stands within 3 columns of the
+#   seam are left out; a band with fewer than 4 strips left is "covered" and not judged;
 # - at the seam, on the mean grey level (0..255) m(c) of each column over the band: a
 #   line is a column darker (or brighter) than both its neighbours, by the smaller of the
 #   two differences; a step between two halves lit a little differently is no line;
@@ -49,6 +51,9 @@ seam_columns() {
             # Per strip: the column sums, and whether each column stands out from the next
             # one, looking right, and the last one looking left.
             NF == n {
+                # The yacht or the moon across the seam is no line: such strips are left
+                # out, and the fault, which runs down the whole band, shows in the others.
+                for (c = seam - 2; c <= seam + 3; c++) if ($c > 100) next
                 for (c = 1; c <= n; c++) m[c - 1] += $c
                 for (c = 1; c <= n - 2; c++) if (size($c - $(c + 1)) > 2 && size($(c + 1) - $(c + 2)) <= 1) right[c - 1]++
                 if (size($n - $(n - 1)) > 2 && size($(n - 1) - $(n - 2)) <= 1) lastOut++
@@ -64,7 +69,7 @@ seam_columns() {
             function count(kind, x) { x = size(x); if (x > top[kind]) top[kind] = x; x = int(x * 100); bins[kind, x > 10000 ? 10000 : x]++ }
             function p99(kind,   b, seen) { for (b = 0; seen < k * 0.99; b++) seen += bins[kind, b]; return (b - 1) / 100 }
             END {
-                if (strips < 4) { print "unreadable"; exit }
+                if (strips < 4) { print "covered"; exit }
                 for (c = 0; c < n; c++) m[c] /= strips
                 k = 0
                 for (c = 3; c < n - 3; c++)
@@ -108,7 +113,7 @@ check_seam() {
             figures=$(seam_columns "$name-seam-$k" "$first" "$rows")
             echo "  $name shot $k $band rows $first+$rows: $figures"
             lines=$(seam_lines "$figures")
-            [[ $figures == seam* ]] || lines=unreadable
+            [[ $figures == seam* || $figures == covered ]] || lines=unreadable
             [ -n "$lines" ] && verdict+="shot $k $band: $lines; "
         done < <(seam_bands "$name-seam-$k")
     done
