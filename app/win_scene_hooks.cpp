@@ -32,7 +32,7 @@ ResultCode CDerudScreensaver::AcquireVolatileResources() {
     scenes[selectedUnit].Restore(parameters);
     // The last unit has taken what the prefetch holds for it; other units and later
     // restores decode their own.
-    if (selectedUnit == displays.unitCount - 1) DropPrefetchedPictures();
+    if (selectedUnit == displays.unitCount - 1) DropPrefetchedData();
     soundChannel.PlayLoop(IDR_SURF_SOUND, false);
     return S_OK;
 }

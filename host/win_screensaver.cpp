@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <thread>
 
 #include "host/frame_timer.h"
 #include "platform/win_startup_steps.h"
@@ -15,6 +17,48 @@ CD3DScreensaver* theScreensaver = nullptr;
 
 // The SDK version number Direct3D 8 programs pass to Direct3DCreate8.
 constexpr UINT Direct3DSdkVersion = 220;
+
+// Direct3D made on a thread of its own while the main thread scans the monitors and
+// opens the windows: its start is the longest step of a saver's start (a third of a
+// second under Wine), and needs neither.
+class Direct3DAhead {
+public:
+    Direct3DAhead() = default;
+    Direct3DAhead(const Direct3DAhead&) = delete;
+    Direct3DAhead& operator=(const Direct3DAhead&) = delete;
+    // An object never taken is released.
+    ~Direct3DAhead() {
+        if (IDirect3D8* unused = Take(nullptr)) unused->Release();
+    }
+
+    void Start(Direct3DCreator creator) {
+        try {
+            worker = std::thread([this, creator] {
+                MarkStartupStep("Direct3D begun ahead");
+                made = creator(Direct3DSdkVersion);
+                MarkStartupStep("Direct3D made ahead");
+            });
+        } catch (const std::exception&) {
+            // No thread: Take makes it on the caller's.
+        }
+    }
+
+    // The object, waiting for the worker; made here with `creator` when no worker ran
+    // (`creator` null: nothing is made).
+    IDirect3D8* Take(Direct3DCreator creator) {
+        if (worker.joinable()) {
+            worker.join();
+            IDirect3D8* result = made;
+            made = nullptr;
+            return result;
+        }
+        return creator ? creator(Direct3DSdkVersion) : nullptr;
+    }
+
+private:
+    std::thread worker;
+    IDirect3D8* made = nullptr;
+};
 
 }  // namespace
 
@@ -66,6 +110,10 @@ ResultCode CD3DScreensaver::Prepare(HINSTANCE moduleInstance) {
     runMode = ReadRunMode(GetCommandLineA(), &window);
     commandWindow = reinterpret_cast<HWND>(static_cast<intptr_t>(window));
 
+    // The preview makes Direct3D only after its wait, as it always did.
+    Direct3DAhead ahead;
+    if (runMode == FullScreen || runMode == TestWindow) ahead.Start(direct3DCreator);
+
     // The sea is timed by winmm's clock, which every Windows has: without it the saver
     // and the test window refuse to start. The dialogs need no clock, and the preview
     // says what is wrong in its own window, as for any other fault.
@@ -88,7 +136,7 @@ ResultCode CD3DScreensaver::Prepare(HINSTANCE moduleInstance) {
         return ResultOk;
     }
 
-    direct3D = direct3DCreator(Direct3DSdkVersion);
+    direct3D = ahead.Take(direct3DCreator);
     MarkStartupStep("Direct3D created");
     if (!direct3D) {
         SetErrorState(ResultDirect3DUnavailable);

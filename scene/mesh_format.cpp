@@ -1,6 +1,10 @@
 #include "scene/mesh_format.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+
+#include "graphics/mesh_data.h"
 
 namespace {
 
@@ -62,30 +66,92 @@ QtkError ParseQtkMesh(const void* data, size_t size, QtkMesh* mesh) {
     return QtkError::None;
 }
 
-bool LoadQtkMesh(const void* data, size_t size, BufferFactory& buffers, MeshBuffers* out) {
-    *out = MeshBuffers();
-    QtkMesh mesh;
-    if (ParseQtkMesh(data, size, &mesh) != QtkError::None) return false;
+namespace {
 
-    std::unique_ptr<BufferStorage> vertices = buffers.CreateVertexBuffer(mesh.vertexBytes, 0, false);
-    std::unique_ptr<BufferStorage> indices =
-        buffers.CreateIndexBuffer(mesh.indexBytes, mesh.indexFormat == kQtkIndex32);
+// Makes both buffers and copies the two blocks in; false, with `out` left as it is,
+// when a buffer cannot be made or locked.
+bool FillBuffers(const void* vertexData, uint32_t vertexBytes, uint32_t vertexCount, uint32_t stride,
+                 const void* indexData, uint32_t indexBytes, bool index32, uint32_t triangleCount,
+                 BufferFactory& buffers, MeshBuffers* out) {
+    std::unique_ptr<BufferStorage> vertices = buffers.CreateVertexBuffer(vertexBytes, 0, false);
+    std::unique_ptr<BufferStorage> indices = buffers.CreateIndexBuffer(indexBytes, index32);
     if (!vertices || !indices) return false;
 
     void* target = vertices->Lock(0, 0, 0);
     if (!target) return false;
-    std::memcpy(target, mesh.vertexData, mesh.vertexBytes);
+    std::memcpy(target, vertexData, vertexBytes);
     vertices->Unlock();
 
     target = indices->Lock(0, 0, 0);
     if (!target) return false;
-    std::memcpy(target, mesh.indexData, mesh.indexBytes);
+    std::memcpy(target, indexData, indexBytes);
     indices->Unlock();
 
     out->vertexBuffer = std::move(vertices);
-    out->vertexCount = mesh.vertexCount;
-    out->stride = mesh.stride;
+    out->vertexCount = vertexCount;
+    out->stride = stride;
     out->indexBuffer = std::move(indices);
-    out->triangleCount = mesh.triangleCount;
+    out->triangleCount = triangleCount;
     return true;
+}
+
+// The checks a 16-bit system-memory ID3DXMesh makes of the data it is created from.
+bool FitsSixteenBitMesh(const gfx::MeshData& mesh) {
+    return mesh.FaceCount() > 0 && mesh.VertexCount() > 0 && mesh.VertexCount() <= 0xFFFFu;
+}
+
+// The data as a 16-bit ID3DXMesh hands it back after storing it: indices as 16 bits,
+// one attribute per face, no materials (the mesh object does not keep them).
+void AsSixteenBitMesh(gfx::MeshData* mesh) {
+    mesh->index32 = false;
+    mesh->materials.clear();
+    for (uint32_t& index : mesh->indices) index &= 0xFFFFu;
+    mesh->attributes.resize(mesh->FaceCount(), 0);
+}
+
+}  // namespace
+
+bool LoadQtkMesh(const void* data, size_t size, BufferFactory& buffers, MeshBuffers* out) {
+    *out = MeshBuffers();
+    QtkMesh mesh;
+    if (ParseQtkMesh(data, size, &mesh) != QtkError::None) return false;
+    return FillBuffers(mesh.vertexData, mesh.vertexBytes, mesh.vertexCount, mesh.stride, mesh.indexData,
+                       mesh.indexBytes, mesh.indexFormat == kQtkIndex32, mesh.triangleCount, buffers, out);
+}
+
+bool PrepareXMesh(const void* data, size_t size, uint32_t fvf, PreparedMesh* out) {
+    gfx::MeshData mesh;
+    std::vector<uint32_t> adjacency;
+    if (FAILED(gfx::LoadXMesh(data, size, D3DXMESH_SYSTEMMEM, &mesh, &adjacency, nullptr, nullptr)) ||
+        !FitsSixteenBitMesh(mesh))
+        return false;
+    AsSixteenBitMesh(&mesh);
+    if (FAILED(gfx::OptimizeMesh(&mesh, D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_VERTEXCACHE,
+                                 adjacency.data(), nullptr, nullptr, nullptr)))
+        return false;
+    if (!FitsSixteenBitMesh(mesh)) return false;
+    AsSixteenBitMesh(&mesh);
+
+    gfx::MeshData clone;
+    if (FAILED(gfx::CloneMeshFvf(mesh, fvf, false, &clone)) || !FitsSixteenBitMesh(clone)) return false;
+    AsSixteenBitMesh(&clone);
+    // D3DXComputeNormals sees only the buffers: every face's attribute reads as 0.
+    std::fill(clone.attributes.begin(), clone.attributes.end(), 0u);
+    clone.attributeTable.clear();
+    if (FAILED(gfx::ComputeNormals(&clone, nullptr))) return false;
+
+    PreparedMesh prepared;
+    prepared.vertexCount = clone.VertexCount();
+    prepared.stride = clone.stride;
+    prepared.triangleCount = clone.FaceCount();
+    prepared.vertices = std::move(clone.vertices);
+    prepared.indices.assign(clone.indices.begin(), clone.indices.end());
+    *out = std::move(prepared);
+    return true;
+}
+
+bool LoadPreparedMesh(const PreparedMesh& mesh, BufferFactory& buffers, MeshBuffers* out) {
+    *out = MeshBuffers();
+    return FillBuffers(mesh.vertices.data(), mesh.vertexCount * mesh.stride, mesh.vertexCount, mesh.stride,
+                       mesh.indices.data(), mesh.triangleCount * 6, false, mesh.triangleCount, buffers, out);
 }

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "ocean/buffer_handles.h"
 
@@ -68,3 +69,24 @@ struct MeshBuffers {
 // Creates both buffers from `buffers` and copies the two blocks in. Returns false (and
 // leaves `out` empty) when the bytes are refused or a buffer cannot be made or locked.
 bool LoadQtkMesh(const void* data, size_t size, BufferFactory& buffers, MeshBuffers* out);
+
+// An X-file mesh ready for the mesh pass, on plain arrays: `vertexCount` vertices of
+// the asked format and 16-bit indices, 3 per triangle.
+struct PreparedMesh {
+    std::vector<uint8_t> vertices;
+    std::vector<uint16_t> indices;
+    uint32_t vertexCount = 0;
+    uint32_t stride = 0;
+    uint32_t triangleCount = 0;
+};
+
+// What the D3DX road makes of X-file bytes (a system-memory mesh optimised in place for
+// compactness, attribute order and the vertex cache with the file's adjacency, cloned to
+// `fvf`, its normals computed anew without adjacency), without a device, so it can run
+// on any thread. False, with `out` untouched, where that road fails: a file the loader
+// refuses, a mesh without faces or with more vertices than 16-bit indices can name.
+bool PrepareXMesh(const void* data, size_t size, uint32_t fvf, PreparedMesh* out);
+
+// Creates both buffers from `buffers` and copies a prepared mesh in. Returns false (and
+// leaves `out` empty) when a buffer cannot be made or locked.
+bool LoadPreparedMesh(const PreparedMesh& mesh, BufferFactory& buffers, MeshBuffers* out);

@@ -125,9 +125,16 @@ HRESULT LoadMeshResource(int id, MeshBuffers* out) {
             LoadQtkMesh(blob.data, blob.size, factory, &loaded);
             break;
         }
-        case MeshFileKind::XFile:
-            if (FAILED(LoadXMesh(id, kMeshVertexFvf, kMeshVertexStride, &loaded))) loaded = MeshBuffers();
+        case MeshFileKind::XFile: {
+            PreparedMesh prepared;
+            Direct3DBufferFactory factory(currentDevice);
+            if (TakePrefetchedMesh(id, &prepared) && prepared.stride == kMeshVertexStride) {
+                LoadPreparedMesh(prepared, factory, &loaded);
+            } else if (FAILED(LoadXMesh(id, kMeshVertexFvf, kMeshVertexStride, &loaded))) {
+                loaded = MeshBuffers();
+            }
             break;
+        }
         case MeshFileKind::Unknown:
             return E_FAIL;
     }

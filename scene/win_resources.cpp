@@ -9,7 +9,9 @@
 #include "graphics/win_texture_from_image.h"
 #include "ocean/scene_context.h"
 #include "resources/resource_ids.h"
+#include "scene/mesh_prefetch.h"
 #include "scene/picture_prefetch.h"
+#include "scene/win_mesh_loader.h"
 #include "scene/win_sky_box.h"
 
 namespace {
@@ -17,6 +19,11 @@ namespace {
 PicturePrefetch& ScenePictures() {
     static PicturePrefetch pictures;
     return pictures;
+}
+
+MeshPrefetch& SceneMeshes() {
+    static MeshPrefetch meshes;
+    return meshes;
 }
 
 }  // namespace
@@ -36,7 +43,7 @@ bool LoadResourceBlob(int id, ResourceBlob* blob) {
     return true;
 }
 
-void PrefetchScenePictures() {
+void PrefetchSceneData() {
     std::vector<PicturePrefetch::Source> sources;
     ResourceBlob blob;
     for (int id = IDR_SKY_POSITIVE_X; id <= IDR_SKY_NEGATIVE_Z; ++id)
@@ -47,9 +54,20 @@ void PrefetchScenePictures() {
     // more pictures' decoding buffers at once.
     const unsigned workers = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
     ScenePictures().Start(std::move(sources), workers);
+
+    std::vector<MeshPrefetch::Source> meshes;
+    for (int id : {IDR_HULL_MESH, IDR_SAIL_MESH})
+        if (LoadResourceBlob(id, &blob) && DetectMeshFile(blob.data, blob.size) == MeshFileKind::XFile)
+            meshes.push_back({id, blob.data, blob.size});
+    SceneMeshes().Start(std::move(meshes), kMeshVertexFvf);
 }
 
-void DropPrefetchedPictures() { ScenePictures().Drop(); }
+void DropPrefetchedData() {
+    ScenePictures().Drop();
+    SceneMeshes().Drop();
+}
+
+bool TakePrefetchedMesh(int id, PreparedMesh* mesh) { return SceneMeshes().Take(id, mesh); }
 
 HRESULT CreateTextureFromResource(int id, IDirect3DTexture8** texture, std::vector<gfx::Image>* cubeLevels) {
     ResourceBlob blob;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graphics/image.h"
+#include "scene/mesh_format.h"
 
 // A read-only view of one resource of the program's own module. The bytes stay valid
 // for the life of the process; nothing frees them.
@@ -21,11 +22,17 @@ bool LoadResourceBlob(int id, ResourceBlob* blob);
 
 // Starts decoding the sky's six pictures and the yacht's texture on worker threads
 // (scene/picture_prefetch.h), for CreateTextureFromResource to take when the scene
-// is built. Call it once, as early as the run mode is known; later calls do nothing.
-void PrefetchScenePictures();
+// is built, and preparing the yacht's X-file meshes on one more (scene/mesh_prefetch.h),
+// for LoadMeshResource. Call it once, as early as the run mode is known; later calls
+// do nothing.
+void PrefetchSceneData();
 
-// Lets go of the prefetched pictures not taken yet: every later load decodes its own.
-void DropPrefetchedPictures();
+// Lets go of the prefetched pictures and meshes not taken yet: every later load makes
+// its own.
+void DropPrefetchedData();
+
+// The prefetched mesh of resource `id` (scene/mesh_prefetch.h: MeshPrefetch::Take).
+bool TakePrefetchedMesh(int id, PreparedMesh* mesh);
 
 // A managed texture of the picture's own size and format, one level, from the image
 // resource `id`, on currentDevice. A texture already in *texture is released and

@@ -16,7 +16,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     // The pictures decode on other threads while Direct3D starts, which takes longer.
     int32_t window = 0;
     const RunMode mode = ReadRunMode(GetCommandLineA(), &window);
-    if (mode == FullScreen || mode == TestWindow || mode == Preview) PrefetchScenePictures();
+    if (mode == FullScreen || mode == TestWindow || mode == Preview) PrefetchSceneData();
     CDerudScreensaver saver;
     InitCommonControls();
     const ResultCode r = saver.Prepare(instance);

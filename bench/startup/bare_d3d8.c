@@ -11,10 +11,14 @@
  * depth buffer, clears and presents one frame, then serves its window, presenting
  * cleared frames every 10 ms as a saver does, until a key, a click, WM_CLOSE or the
  * destruction of its window (the preview's parent going away). Exit code 0, or 1
- * when Direct3D or the device cannot be had. */
+ * when Direct3D or the device cannot be had.
+ *
+ * It marks its steps as the saver does, as debug strings "bare start-up: STEP at MS ms"
+ * (ms since the process was created), for startup_figures.sh to set side by side. */
 #include <windows.h>
 #include <d3d8.h>
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -45,6 +49,37 @@ static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPA
     }
 }
 
+/* Milliseconds since the process was created: the creation time is the system clock's,
+ * tied to the performance counter at the first mark. */
+static double MillisecondsSinceCreation(void) {
+    static LARGE_INTEGER frequency, anchor;
+    static double anchorMs = -1.0;
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    if (anchorMs < 0.0) {
+        FILETIME created, exited, kernel, user, system;
+        ULARGE_INTEGER c, s;
+        QueryPerformanceFrequency(&frequency);
+        GetSystemTimeAsFileTime(&system);
+        anchor = now;
+        anchorMs = 0.0;
+        if (GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) {
+            c.LowPart = created.dwLowDateTime;
+            c.HighPart = created.dwHighDateTime;
+            s.LowPart = system.dwLowDateTime;
+            s.HighPart = system.dwHighDateTime;
+            if (s.QuadPart > c.QuadPart) anchorMs = (double)(s.QuadPart - c.QuadPart) / 10000.0;
+        }
+    }
+    return anchorMs + (double)(now.QuadPart - anchor.QuadPart) * 1000.0 / (double)frequency.QuadPart;
+}
+
+static void Mark(const char* step) {
+    char line[96];
+    snprintf(line, sizeof line, "bare start-up: %s at %.1f ms\n", step, MillisecondsSinceCreation());
+    OutputDebugStringA(line);
+}
+
 static int Serve(void) {
     MSG message;
     while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
@@ -67,9 +102,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE unused, LPSTR commandLine, int 
     D3DDISPLAYMODE desktop;
     D3DPRESENT_PARAMETERS parameters;
     RECT rect;
+    int presented = 0;
     const char* p = commandLine;
     (void)unused;
     (void)show;
+    Mark("entry");
 
     while (*p == ' ' || *p == '/' || *p == '-') ++p;
     if (*p) mode = (char)(*p | 0x20);
@@ -103,6 +140,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE unused, LPSTR commandLine, int 
                                  instance, NULL);
     }
     if (!window) return 1;
+    Mark("windows open");
 
     if (mode == 'p') {
         MSG message;
@@ -112,11 +150,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE unused, LPSTR commandLine, int 
             TranslateMessage(&message);
             DispatchMessageA(&message);
         }
+        Mark("preview wait over");
     }
 
     d3d8 = LoadLibraryA("d3d8.dll");
     create = d3d8 ? (CreateFunction)(void*)GetProcAddress(d3d8, "Direct3DCreate8") : NULL;
     direct3D = create ? create(D3D_SDK_VERSION) : NULL;
+    Mark("Direct3D created");
     if (!direct3D) return 1;
     IDirect3D8_GetAdapterDisplayMode(direct3D, D3DADAPTER_DEFAULT, &desktop);
 
@@ -143,9 +183,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE unused, LPSTR commandLine, int 
         IDirect3D8_Release(direct3D);
         return 1;
     }
+    Mark("devices created");
     while (Serve()) {
         IDirect3DDevice8_Clear(device, 0, NULL, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF203040, 1.0f, 0);
         IDirect3DDevice8_Present(device, NULL, NULL, NULL, NULL);
+        if (!presented) Mark("first frame presented");
+        presented = 1;
         Sleep(10);
     }
     IDirect3DDevice8_Release(device);

@@ -15,8 +15,8 @@
 #
 # Prints per mode and program the median and the range of the times, and the ratio of
 # the medians to the floor's with the range of the per-round ratios. Then the medians of
-# each saver's start-up steps (platform/win_startup_steps.h) over a few more /s starts,
-# in ms after its process was created. Uses DISPLAY and WINEPREFIX as set; the Wine server
+# each program's start-up steps (platform/win_startup_steps.h; the floor marks its own)
+# over a few more /s starts, in ms after its process was created. Uses DISPLAY and WINEPREFIX as set; the Wine server
 # should be running (wineserver -p).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -34,9 +34,9 @@ trap 'rm -rf "$out"' EXIT
 i686-w64-mingw32-gcc -O2 -o "$out/preview_parent.exe" "$here/../../tests/e2e/preview_parent.c" -lgdi32 || exit 2
 
 source "$here/../../tests/e2e/wait.sh"
-# none_left NAME: no process of this program left (Wine names its processes by it), so
-# the next start does not share the machine with this one's ending.
-none_left() { ! pgrep -f -- "$1" >/dev/null; }
+# none_left NAME waits for the last start's processes, so the next start does not share
+# the machine with this one's ending.
+source "$here/processes.sh"
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
@@ -111,13 +111,13 @@ done
 echo
 declare -A steps
 for run in $(seq "${STEP_RUNS:-5}"); do
-    for i in $(seq 1 $((${#programs[@]} - 1))); do
+    for i in $(seq 0 $((${#programs[@]} - 1))); do
         STARTUP_WINEDEBUG=-all,fps,warn+debugstr start_once s "${programs[$i]}" "$out/steps.log" >/dev/null
-        steps[$i]="${steps[$i]:-}$(tr -d '\r' <"$out/steps.log" | grep -o 'velmaris start-up: [^\\"]* ms' |
-                                   sed 's/velmaris start-up: //; s/ ms$//')"$'\n'
+        steps[$i]="${steps[$i]:-}$(tr -d '\r' <"$out/steps.log" | grep -o '[a-z]* start-up: [^\\"]* ms' |
+                                   sed 's/^[a-z]* start-up: //; s/ ms$//')"$'\n'
     done
 done
-for i in $(seq 1 $((${#programs[@]} - 1))); do
+for i in $(seq 0 $((${#programs[@]} - 1))); do
     echo "start-up steps of ${names[$i]} (/s, median ms after the process was created, ${STEP_RUNS:-5} runs):"
     if [ -z "$(echo "${steps[$i]}" | tr -d '\n')" ]; then
         echo "  (none printed: a build without the step marks)"

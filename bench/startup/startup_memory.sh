@@ -17,7 +17,7 @@ MODE=${MODE:-t} WAIT=${SECONDS_IN:-4}
 export WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
 declare -A rss peak
 source "$(dirname "$0")/../../tests/e2e/wait.sh"
-none_left() { ! pgrep -f -- "$1" >/dev/null; }  # no process of this program left
+source "$(dirname "$0")/processes.sh"
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 for round in $(seq "$ROUNDS"); do
     for arg in "$@"; do
@@ -25,8 +25,7 @@ for round in $(seq "$ROUNDS"); do
         timeout -k 5 60 wine "$scr" "/$MODE" </dev/null >/dev/null 2>&1 &
         pid=$!
         sleep "$WAIT"
-        # timeout's child is the Windows process.
-        child=$(pgrep -P "$pid" | head -1)
+        child=$(windows_processes "$(basename "$scr")" | head -1)
         if [ -n "$child" ] && [ -r "/proc/$child/status" ]; then
             rss[$name]="${rss[$name]:-} $(awk '/^VmRSS/ { print $2 }' "/proc/$child/status")"
             peak[$name]="${peak[$name]:-} $(awk '/^VmHWM/ { print $2 }' "/proc/$child/status")"

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -158,3 +160,100 @@ TEST(QtkMesh, BufferFailuresLeaveNoBuffers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A unit quad in the z = 0 plane, one four-cornered face, no normals or texture
+// coordinates in the file: the mesh pass's format adds both.
+const char kQuadX[] =
+    "xof 0302txt 0064\n"
+    "Mesh quad {\n"
+    " 4;\n"
+    " 0.0;0.0;0.0;,\n"
+    " 1.0;0.0;0.0;,\n"
+    " 1.0;1.0;0.0;,\n"
+    " 0.0;1.0;0.0;;\n"
+    " 1;\n"
+    " 4;0,1,2,3;;\n"
+    "}\n";
+
+constexpr uint32_t kMeshFvf = 0x112;  // D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1
+
+// A mesh of `vertexCount` vertices along x, in faces of three.
+std::string ManyVerticesX(uint32_t vertexCount) {
+    std::string x = "xof 0302txt 0064\nMesh wide {\n " + std::to_string(vertexCount) + ";\n";
+    for (uint32_t v = 0; v < vertexCount; ++v) x += std::to_string(v) + ".0;0.0;0.0;" + (v + 1 < vertexCount ? ",\n" : ";\n");
+    // Every vertex in a face, so none is dropped as unused.
+    const uint32_t faceCount = (vertexCount + 2) / 3;
+    x += " " + std::to_string(faceCount) + ";\n";
+    for (uint32_t f = 0; f < faceCount; ++f) {
+        x += " 3;" + std::to_string(3 * f % vertexCount) + "," + std::to_string((3 * f + 1) % vertexCount) + "," +
+             std::to_string((3 * f + 2) % vertexCount) + (f + 1 < faceCount ? ";,\n" : ";;\n");
+    }
+    return x + "}\n";
+}
+
+}  // namespace
+
+TEST(PreparedXMesh, AQuadBecomesTwoTrianglesWithNormalsAcrossItsPlane) {
+    PreparedMesh mesh;
+    ASSERT_TRUE(PrepareXMesh(kQuadX, sizeof(kQuadX) - 1, kMeshFvf, &mesh));
+    EXPECT_EQ(mesh.vertexCount, 4u);
+    EXPECT_EQ(mesh.stride, 32u);
+    EXPECT_EQ(mesh.triangleCount, 2u);
+    ASSERT_EQ(mesh.vertices.size(), 4u * 32u);
+    ASSERT_EQ(mesh.indices.size(), 6u);
+    for (uint16_t index : mesh.indices) EXPECT_LT(index, 4u);
+    for (uint32_t v = 0; v < 4; ++v) {
+        float normal[3];
+        std::memcpy(normal, &mesh.vertices[v * 32 + 12], sizeof(normal));
+        EXPECT_FLOAT_EQ(normal[0], 0.0f) << "vertex " << v;
+        EXPECT_FLOAT_EQ(normal[1], 0.0f) << "vertex " << v;
+        EXPECT_FLOAT_EQ(std::fabs(normal[2]), 1.0f) << "vertex " << v;
+    }
+}
+
+TEST(PreparedXMesh, WhatTheD3DXRoadRefusesIsRefused) {
+    const char faceless[] = "xof 0302txt 0064\nMesh m {\n 3;\n 0;0;0;, 1;0;0;, 0;1;0;;\n 0;;\n}\n";
+    const char junk[] = "xof 0302txt 0064\nMesh m { 3; 0;0;";
+    const std::string wide = ManyVerticesX(70000);  // more than 16-bit indices can name
+    const struct {
+        const char* what;
+        const char* data;
+        size_t size;
+    } cases[] = {
+        {"cut short", junk, sizeof(junk) - 1},
+        {"no faces", faceless, sizeof(faceless) - 1},
+        {"70000 vertices", wide.data(), wide.size()},
+        {"not an X file", "QTK", 3},
+    };
+    for (const auto& c : cases) {
+        PreparedMesh mesh;
+        mesh.vertexCount = 7;
+        EXPECT_FALSE(PrepareXMesh(c.data, c.size, kMeshFvf, &mesh)) << c.what;
+        EXPECT_EQ(mesh.vertexCount, 7u) << c.what << ": the mesh is left as it was";
+    }
+}
+
+TEST(PreparedXMesh, LoadsIntoBuffersOfItsSizeOrLeavesNone) {
+    PreparedMesh mesh;
+    ASSERT_TRUE(PrepareXMesh(kQuadX, sizeof(kQuadX) - 1, kMeshFvf, &mesh));
+    MemoryBufferFactory factory;
+    MeshBuffers buffers;
+    ASSERT_TRUE(LoadPreparedMesh(mesh, factory, &buffers));
+    EXPECT_EQ(buffers.vertexCount, 4u);
+    EXPECT_EQ(buffers.triangleCount, 2u);
+    ASSERT_NE(factory.lastVertexBuffer, nullptr);
+    ASSERT_NE(factory.lastIndexBuffer, nullptr);
+    EXPECT_TRUE(factory.lastVertexBuffer->bytes == mesh.vertices);
+    ASSERT_EQ(factory.lastIndexBuffer->bytes.size(), 12u);
+    EXPECT_EQ(std::memcmp(factory.lastIndexBuffer->bytes.data(), mesh.indices.data(), 12), 0);
+
+    for (int failing = 0; failing < 2; ++failing) {
+        MemoryBufferFactory failingFactory;
+        (failing == 0 ? failingFactory.failVertexBuffers : failingFactory.failIndexBuffers) = true;
+        MeshBuffers none;
+        EXPECT_FALSE(LoadPreparedMesh(mesh, failingFactory, &none));
+        EXPECT_FALSE(none.vertexBuffer || none.indexBuffer);
+    }
+}

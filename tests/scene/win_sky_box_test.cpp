@@ -68,7 +68,7 @@ TEST(SkyFromWorkers, IsByteForByteTheSkyOfOneThread) {
     ASSERT_TRUE(missing.empty()) << missing;
     currentDevice = real.device;
 
-    PrefetchScenePictures();
+    PrefetchSceneData();
     std::vector<std::vector<BYTE>> fromWorkers, fromOneThread;
     {
         SkyBox sky(IDR_SKY_POSITIVE_X, 2000.0f);  // takes the six prefetched pictures
@@ -76,7 +76,7 @@ TEST(SkyFromWorkers, IsByteForByteTheSkyOfOneThread) {
         EXPECT_EQ(sky.cubeTexture->GetLevelCount(), 8u);
         fromWorkers = Surfaces(sky);
     }
-    DropPrefetchedPictures();
+    DropPrefetchedData();
     {
         SkyBox sky(IDR_SKY_POSITIVE_X, 2000.0f);  // nothing left to take: decodes here
         fromOneThread = Surfaces(sky);
