@@ -1,5 +1,6 @@
 // Mesh resources into managed buffers: the program's own "QTK" format directly, X files
-// (text or binary) through the D3DX loader in a CD3DMesh.
+// (text or binary) from the mesh prepared ahead (scene/mesh_prefetch.h) when there is
+// one, otherwise through the D3DX loader in a CD3DMesh, which gives the same bytes.
 #pragma once
 
 #include <windows.h>

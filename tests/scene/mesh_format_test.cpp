@@ -1,4 +1,5 @@
 #include "scene/mesh_format.h"
+#include "scene/mesh_prefetch.h"
 
 #include <gtest/gtest.h>
 
@@ -256,4 +257,21 @@ TEST(PreparedXMesh, LoadsIntoBuffersOfItsSizeOrLeavesNone) {
         EXPECT_FALSE(LoadPreparedMesh(mesh, failingFactory, &none));
         EXPECT_FALSE(none.vertexBuffer || none.indexBuffer);
     }
+}
+
+TEST(MeshPrefetch, EachMeshIsTakenOnceAndNothingAfterDrop) {
+    const char broken[] = "xof 0302txt 0064\nMesh m { 3;";
+    MeshPrefetch prefetch;
+    prefetch.Start({{1, kQuadX, sizeof(kQuadX) - 1}, {2, broken, sizeof(broken) - 1}, {3, kQuadX, sizeof(kQuadX) - 1}},
+                   kMeshFvf);
+    prefetch.Start({{4, kQuadX, sizeof(kQuadX) - 1}}, kMeshFvf);  // only the first call counts
+    PreparedMesh mesh;
+    ASSERT_TRUE(prefetch.Take(1, &mesh));
+    EXPECT_EQ(mesh.triangleCount, 2u);
+    EXPECT_FALSE(prefetch.Take(1, &mesh)) << "taken twice";
+    EXPECT_FALSE(prefetch.Take(2, &mesh)) << "a mesh that could not be prepared";
+    EXPECT_FALSE(prefetch.Take(4, &mesh)) << "a source of the second Start";
+    EXPECT_FALSE(prefetch.Take(9, &mesh)) << "never prefetched";
+    prefetch.Drop();
+    EXPECT_FALSE(prefetch.Take(3, &mesh)) << "dropped";
 }
