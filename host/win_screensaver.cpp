@@ -18,49 +18,35 @@ CD3DScreensaver* theScreensaver = nullptr;
 // The SDK version number Direct3D 8 programs pass to Direct3DCreate8.
 constexpr UINT Direct3DSdkVersion = 220;
 
-// Direct3D made on a thread of its own while the main thread scans the monitors and
-// opens the windows: its start is the longest step of a saver's start (a third of a
-// second under Wine), and needs neither.
-class Direct3DAhead {
-public:
-    Direct3DAhead() = default;
-    Direct3DAhead(const Direct3DAhead&) = delete;
-    Direct3DAhead& operator=(const Direct3DAhead&) = delete;
-    // An object never taken is released.
-    ~Direct3DAhead() {
-        if (IDirect3D8* unused = Take(nullptr)) unused->Release();
-    }
-
-    void Start(Direct3DCreator creator) {
-        try {
-            worker = std::thread([this, creator] {
-                MarkStartupStep("Direct3D begun ahead");
-                made = creator(Direct3DSdkVersion);
-                MarkStartupStep("Direct3D made ahead");
-            });
-        } catch (const std::exception&) {
-            // No thread: Take makes it on the caller's.
-        }
-    }
-
-    // The object, waiting for the worker; made here with `creator` when no worker ran
-    // (`creator` null: nothing is made).
-    IDirect3D8* Take(Direct3DCreator creator) {
-        if (worker.joinable()) {
-            worker.join();
-            IDirect3D8* result = made;
-            made = nullptr;
-            return result;
-        }
-        return creator ? creator(Direct3DSdkVersion) : nullptr;
-    }
-
-private:
-    std::thread worker;
-    IDirect3D8* made = nullptr;
-};
-
 }  // namespace
+
+Direct3DAhead::~Direct3DAhead() {
+    if (IDirect3D8* unused = Take(nullptr)) unused->Release();
+}
+
+void Direct3DAhead::Start(Direct3DCreator creator) {
+    if (started) return;
+    started = true;
+    try {
+        worker = std::thread([this, creator] {
+            MarkStartupStep("Direct3D begun ahead");
+            made = creator(Direct3DSdkVersion);
+            MarkStartupStep("Direct3D made ahead");
+        });
+    } catch (const std::exception&) {
+        // No thread: Take makes it on the caller's.
+    }
+}
+
+IDirect3D8* Direct3DAhead::Take(Direct3DCreator creator) {
+    if (worker.joinable()) {
+        worker.join();
+        IDirect3D8* result = made;
+        made = nullptr;
+        return result;
+    }
+    return creator ? creator(Direct3DSdkVersion) : nullptr;
+}
 
 CD3DScreensaver* TheScreensaver() { return theScreensaver; }
 
@@ -102,6 +88,12 @@ CD3DScreensaver::~CD3DScreensaver() {
     if (theScreensaver == this) theScreensaver = nullptr;
 }
 
+void CD3DScreensaver::BeginDirect3DAhead() {
+    int32_t unusedWindow = 0;
+    const RunMode mode = ReadRunMode(GetCommandLineA(), &unusedWindow);
+    if (mode == FullScreen || mode == TestWindow) direct3DAhead.Start(direct3DCreator);
+}
+
 ResultCode CD3DScreensaver::Prepare(HINSTANCE moduleInstance) {
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_IDLE);
 
@@ -110,9 +102,7 @@ ResultCode CD3DScreensaver::Prepare(HINSTANCE moduleInstance) {
     runMode = ReadRunMode(GetCommandLineA(), &window);
     commandWindow = reinterpret_cast<HWND>(static_cast<intptr_t>(window));
 
-    // The preview makes Direct3D only after its wait, as it always did.
-    Direct3DAhead ahead;
-    if (runMode == FullScreen || runMode == TestWindow) ahead.Start(direct3DCreator);
+    if (runMode == FullScreen || runMode == TestWindow) direct3DAhead.Start(direct3DCreator);
 
     // The sea is timed by winmm's clock, which every Windows has: without it the saver
     // and the test window refuse to start. The dialogs need no clock, and the preview
@@ -136,7 +126,7 @@ ResultCode CD3DScreensaver::Prepare(HINSTANCE moduleInstance) {
         return ResultOk;
     }
 
-    direct3D = ahead.Take(direct3DCreator);
+    direct3D = direct3DAhead.Take(direct3DCreator);
     MarkStartupStep("Direct3D created");
     if (!direct3D) {
         SetErrorState(ResultDirect3DUnavailable);

@@ -10,6 +10,7 @@
 #include <d3d8.h>
 
 #include <cstdint>
+#include <thread>
 
 #include "host/error_box.h"
 #include "host/display_modes.h"
@@ -134,6 +135,29 @@ typedef IDirect3D8*(WINAPI* Direct3DCreator)(UINT sdkVersion);
 // Loads d3d8.dll and calls its Direct3DCreate8; null when either is missing.
 IDirect3D8* WINAPI CreateSystemDirect3D(UINT sdkVersion);
 
+// The Direct3D object made on a thread of its own while the main thread scans the
+// monitors and opens the windows: its start is the longest step of a saver's start (a
+// third of a second under Wine), and needs neither.
+class Direct3DAhead {
+public:
+    Direct3DAhead() = default;
+    Direct3DAhead(const Direct3DAhead&) = delete;
+    Direct3DAhead& operator=(const Direct3DAhead&) = delete;
+    // Waits for the worker; an object never taken is released.
+    ~Direct3DAhead();
+
+    // Starts making the object with `creator`; only the first call does anything.
+    void Start(Direct3DCreator creator);
+    // The object, waiting for the worker; made here with `creator` when no worker ran
+    // (`creator` null: nothing is made then).
+    IDirect3D8* Take(Direct3DCreator creator);
+
+private:
+    std::thread worker;
+    IDirect3D8* made = nullptr;
+    bool started = false;
+};
+
 class CD3DScreensaver {
 public:
     CD3DScreensaver();
@@ -207,6 +231,12 @@ public:
 
     // Tests replace the source of the Direct3D object before Prepare.
     void SetDirect3DCreator(Direct3DCreator creator) { direct3DCreator = creator; }
+
+    // For full screen and the test window (by the command line): starts making the
+    // Direct3D object on a thread of its own, for Prepare to take. The program calls it
+    // first thing, so Direct3D starts before anything else is done; Prepare starts it
+    // itself otherwise. The preview makes Direct3D only after its wait.
+    void BeginDirect3DAhead();
 
     // Tests replace the password modules and the platform check before the saver runs.
     void SetPasswordSystem(PasswordSystem* system) { passwordSystem = system; }
@@ -342,6 +372,7 @@ protected:
 private:
     FrameRateMeter frameRateMeter;
     Direct3DCreator direct3DCreator = CreateSystemDirect3D;
+    Direct3DAhead direct3DAhead;
     PasswordSystem* passwordSystem = SystemPasswordSystem();
 };
 

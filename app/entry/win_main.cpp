@@ -13,11 +13,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     // was started from.
     RestrictLibrarySearch();
     MarkStartupStep("entry");
+    CDerudScreensaver saver;
+    saver.BeginDirect3DAhead();
     // The pictures decode on other threads while Direct3D starts, which takes longer.
     int32_t window = 0;
     const RunMode mode = ReadRunMode(GetCommandLineA(), &window);
     if (mode == FullScreen || mode == TestWindow || mode == Preview) PrefetchSceneData();
-    CDerudScreensaver saver;
     InitCommonControls();
     const ResultCode r = saver.Prepare(instance);
     if (FAILED(r)) {
