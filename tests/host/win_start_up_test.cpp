@@ -196,4 +196,47 @@ TEST(StartUp, EveryRunModeAndFailure) {
     DeleteFileA(marker);
 }
 
+// Direct3D made ahead: on another thread, once, and released when nobody takes it.
+namespace ahead {
+
+DWORD creatorThread = 0;
+int creatorCalls = 0;
+
+IDirect3D8* WINAPI CountingCreator(UINT) {
+    creatorThread = GetCurrentThreadId();
+    ++creatorCalls;
+    return new fakes::FakeDirect3D8();
+}
+
+}  // namespace ahead
+
+TEST(Direct3DAhead, MakesTheObjectOnAnotherThreadOnceAndReleasesWhatIsNeverTaken) {
+    const int liveBefore = fakes::LiveObjectCount();
+    ahead::creatorCalls = 0;
+    {
+        Direct3DAhead early;
+        early.Start(ahead::CountingCreator);
+        early.Start(ahead::CountingCreator);  // only the first call starts anything
+        IDirect3D8* made = early.Take(ahead::CountingCreator);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(ahead::creatorCalls, 1);
+        EXPECT_NE(ahead::creatorThread, GetCurrentThreadId());
+        made->Release();
+    }
+    {
+        Direct3DAhead neverStarted;
+        IDirect3D8* made = neverStarted.Take(ahead::CountingCreator);  // made on this thread
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(ahead::creatorThread, GetCurrentThreadId());
+        made->Release();
+        EXPECT_EQ(neverStarted.Take(nullptr), nullptr);
+    }
+    {
+        Direct3DAhead untaken;
+        untaken.Start(ahead::CountingCreator);
+    }  // waits for its worker and releases the object
+    EXPECT_EQ(ahead::creatorCalls, 3);
+    EXPECT_EQ(fakes::LiveObjectCount(), liveBefore);
+}
+
 }  // namespace
