@@ -11,7 +11,9 @@
 #   two differences; a step between two halves lit a little differently is no line;
 # - at an outer edge, which has one neighbour: the share of strips in which the column
 #   differs from the next by more than 2 levels while that one and the one after it agree
-#   to within 1; the yacht cut off by the edge runs on through all three.
+#   to within 1, over the strips with nothing bright within 4 columns of that edge (the
+#   yacht's mast can stand on the last column); an edge with fewer than 4 such strips
+#   is not judged.
 # Each is held against the same measure over the ordinary columns of the band. A water
 # grid that stops short of an edge leaves that column dark in the sea rows, some 20
 # levels where ordinary columns' lines stay below one.
@@ -56,7 +58,13 @@ seam_columns() {
                 for (c = seam - 2; c <= seam + 3; c++) if ($c > 100) next
                 for (c = 1; c <= n; c++) m[c - 1] += $c
                 for (c = 1; c <= n - 2; c++) if (size($c - $(c + 1)) > 2 && size($(c + 1) - $(c + 2)) <= 1) right[c - 1]++
-                if (size($n - $(n - 1)) > 2 && size($(n - 1) - $(n - 2)) <= 1) lastOut++
+                # Likewise at each outer edge: the mast of the yacht can stand on its last column.
+                bright = 0
+                for (c = 1; c <= 4; c++) if ($c > 100) bright = 1
+                if (!bright) { leftStrips++; if (size($1 - $2) > 2 && size($2 - $3) <= 1) firstOut++ }
+                bright = 0
+                for (c = n - 3; c <= n; c++) if ($c > 100) bright = 1
+                if (!bright) { rightStrips++; if (size($n - $(n - 1)) > 2 && size($(n - 1) - $(n - 2)) <= 1) lastOut++ }
                 strips++
             }
             function line(c,   a, b) {
@@ -76,7 +84,8 @@ seam_columns() {
                     if (c < seam - 3 || c > seam + 2) { k++; count("line", line(c)); count("share", share(c)) }
                 printf "seam %.2f %.2f lines %.2f %.2f edges %.0f %.0f shares %.0f %.0f\n",
                     line(seam - 1), line(seam), p99("line"), top["line"],
-                    share(0), 100 * lastOut / strips, p99("share"), top["share"]
+                    leftStrips < 4 ? 0 : 100 * firstOut / leftStrips, rightStrips < 4 ? 0 : 100 * lastOut / rightStrips,
+                    p99("share"), top["share"]
             }'
 }
 

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The build and test scripts must not give a false result: a build folder is configured
 # again when its options, compilers or toolchain change; a test configuration without
-# tests fails the count; the end-to-end checks take a free X display of their own.
+# tests fails the count; the end-to-end checks take a free X display of their own; the
+# seam check tells the mast of the yacht on an outer edge from the water stopping short.
 #   tests/scripts/check_scripts.sh      (ends "N passed, M failed")
 set -u
 cd "$(dirname "$0")/../.."
 source scripts/env.sh
-require cmake ctest ninja Xvfb xdpyinfo
+require cmake ctest ninja Xvfb xdpyinfo convert
 
 source tests/scripts/checks.sh
 
@@ -80,6 +81,30 @@ while [ -n "${number:-}" ] && [ -e /tmp/.X11-unix/X$number ] && [ $SECONDS -lt $
   [ ! -e /tmp/.X11-unix/X$number ]
 check "e2e checks without a display: a free display of their own, 1024x768, stopped at the end" $? \
   "exit $rc, used :${number:-none} ${size:-}: $(tail -n 1 "$work/e2e.out")"
+
+# The seam check's measure (tests/e2e/seam.sh) on drawn two-monitor shots, a night sky
+# over a sea: the mast of the yacht standing on an outer column is no line; a column the
+# water stops short of is one, mast or not.
+OUT=$work w=1024 h=768
+source tests/e2e/seam.sh
+convert -size 2048x384 xc:'rgb(20,20,40)' -size 2048x384 xc:'rgb(20,30,30)' -append "$work/desk.png"
+while IFS='|' read -r name draw expected; do
+  # One word per argument; the drawing's own spaces are written as "_".
+  read -r -a words <<<"$draw"
+  convert "$work/desk.png" "${words[@]//_/ }" "$work/$name.png"
+  said=""
+  while read -r band first rows; do
+    said+=" $band[$(seam_lines "$(seam_columns "$name" "$first" "$rows")")]"
+  done < <(seam_bands "$name")
+  [ "${said# }" = "$expected" ]
+  check "seam measure, $name: $expected" $? "got: $said"
+done <<'EOF_SHOTS'
+plain desk||sea[] sky[]
+mast on the right edge|-fill rgb(200,200,200) -draw line_2047,40_2047,340|sea[] sky[]
+mast on the left edge|-fill rgb(200,200,200) -draw line_0,40_0,340|sea[] sky[]
+water short of the right edge|-fill black -draw line_2047,384_2047,767|sea[outer-right] sky[]
+mast above water short of the edge|-fill rgb(200,200,200) -draw line_2047,40_2047,340 -fill black -draw line_2047,384_2047,767|sea[outer-right] sky[]
+EOF_SHOTS
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
