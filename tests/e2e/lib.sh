@@ -110,8 +110,6 @@ night_shot() {
     [ "${mean:-0}" -ge 10 ] && [ "${mean:-100}" -le 50 ] && [ "${spread:-0}" -ge 2 ] && [ "${bright:-0}" -ge 60 ]
 }
 
-# preview_child PARENT: the saver's window inside window PARENT, once it is there
-# (a minute at most), or nothing.
 # open_popup SECONDS NAME: another program's window for SECONDS (the probe's popup),
 # its handle in popup_handle and the probe's job in popup_pid. The handle's file is
 # emptied here, not by the background job's redirection, which may come only after the
@@ -125,6 +123,9 @@ open_popup() {
     popup_handle=$(tr -d '\r' <"$popup_file" | head -n 1)
 }
 popup_written() { [ -s "$popup_file" ]; }
+
+# preview_child PARENT: the saver's window inside window PARENT, once it is there
+# (a minute at most), or nothing.
 preview_child() {
     child=
     wait_until 60 saver_child_of "$1"
