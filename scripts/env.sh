@@ -12,14 +12,16 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 JOBS=${JOBS:-$(nproc)}
 
 # configure_folder SOURCE DIR [cmake args...]: configures DIR when it is new or when
-# what it was configured with changed: the arguments, the compilers CC and CXX name, or
-# the content of the toolchain file. CMake itself keeps a cached option, compiler or
+# what it was configured with changed: the arguments, the compilers CC and CXX name, a
+# preset's resolved settings (--preset NAME, from SOURCE's CMakePresets.json) or the
+# content of the toolchain file. CMake itself keeps a cached option, compiler or
 # toolchain setting over a changed command line, so such a folder is configured afresh.
+# DIR wins over a preset's build folder.
 configure_folder() {
   local source=$1 dir=$2; shift 2
   require cmake ninja sha256sum
   local wanted stamp=$dir/configured-with
-  wanted=$(configuration_of "$@") || return 1
+  wanted=$(configuration_of "$source" "$@") || return 1
   [ -f "$dir/CMakeCache.txt" ] && [ "$(cat "$stamp" 2>/dev/null)" = "$wanted" ] && return 0
   mkdir -p "$dir"
   rm -f "$stamp"
@@ -28,38 +30,63 @@ configure_folder() {
   printf '%s\n' "$wanted" >"$stamp"
 }
 
-# configuration_of [cmake args...]: what a build folder's configuration depends on.
+# configuration_of SOURCE [cmake args...]: what a build folder's configuration depends on.
 configuration_of() {
-  local arg file
+  local source=$1 arg name after_preset=""; shift
   printf 'CC=%s\nCXX=%s\n' "${CC:-}" "${CXX:-}"
   for arg in "$@"; do
     printf 'arg %s\n' "$arg"
-    case $arg in
-      -DCMAKE_TOOLCHAIN_FILE=* | -DCMAKE_TOOLCHAIN_FILE:*=*)
-        file=${arg#*=}
-        [ -f "$file" ] || { echo "no toolchain file $file" >&2; return 1; }
-        printf 'toolchain %s\n' "$(sha256sum <"$file")" ;;
-    esac
+    name=""
+    if [ -n "$after_preset" ]; then
+      name=$arg after_preset=""
+    else
+      case $arg in
+        --preset) after_preset=yes ;;
+        --preset=*) name=${arg#--preset=} ;;
+        -DCMAKE_TOOLCHAIN_FILE=* | -DCMAKE_TOOLCHAIN_FILE:*=*)
+          toolchain_of "$source" "${arg#*=}" || return 1 ;;
+      esac
+    fi
+    [ -z "$name" ] || preset_of "$source" "$name" || return 1
   done
 }
 
-# configure_and_build DIR [cmake args...]
+# preset_of SOURCE NAME: what the configure preset NAME of SOURCE resolves to (its
+# variables and environment, with what it inherits; not its file's wording) and the
+# content of the toolchain file it names.
+preset_of() {
+  local settings file
+  settings=$(cmake -S "$1" --preset "$2" -N 2>&1) || { echo "$settings" >&2; return 1; }
+  printf 'preset %s\n%s\n' "$2" "$settings"
+  file=$(sed -n 's/^ *CMAKE_TOOLCHAIN_FILE\(:[A-Z]*\)\{0,1\}="\(.*\)"$/\2/p' <<<"$settings")
+  [ -z "$file" ] || toolchain_of "$1" "$file"
+}
+
+# toolchain_of SOURCE FILE: the toolchain file's content. A relative FILE not found
+# in the current folder is looked for in SOURCE.
+toolchain_of() {
+  local file=$2
+  if [ ! -f "$file" ] && [ "${file#/}" = "$file" ]; then file=$1/$file; fi
+  [ -f "$file" ] || { echo "no toolchain file $2" >&2; return 1; }
+  printf 'toolchain %s\n' "$(sha256sum <"$file")"
+}
+
+# configure_and_build NAME [cmake args...]: the configuration NAME of CMakePresets.json
+# in BUILD/NAME, whatever build folder the preset names.
 configure_and_build() {
-  local dir=$1; shift
-  configure_folder "$ROOT" "$dir" "$@" || return 1
+  local name=$1 dir=$BUILD/$1; shift
+  configure_folder "$ROOT" "$dir" --preset "$name" "$@" || return 1
   cmake --build "$dir" -j "$JOBS"
 }
 
 # The native core is built twice under the sanitizers, with g++ and with clang++:
-# each catches undefined behaviour that the other's code generation hides.
-build_native() { require gcc g++; CC=gcc CXX=g++ configure_and_build "$BUILD/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
-build_native_clang() {
-  require clang clang++
-  CC=clang CXX=clang++ configure_and_build "$BUILD/native-clang" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-}
-build_win32() { require i686-w64-mingw32-g++-posix; configure_and_build "$BUILD/win32" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-i686-mingw.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
-build_win64() { require x86_64-w64-mingw32-g++-posix; configure_and_build "$BUILD/win64" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-x86_64-mingw.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
-build_fuzz() { require clang clang++; CC=clang CXX=clang++ configure_and_build "$BUILD/fuzz" -DVELMARIS_FUZZ=ON -DVELMARIS_SANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
+# each catches undefined behaviour that the other's code generation hides. Options and
+# compilers of each configuration are in CMakePresets.json.
+build_native() { require gcc g++; configure_and_build native; }
+build_native_clang() { require clang clang++; configure_and_build native-clang; }
+build_win32() { require i686-w64-mingw32-g++-posix; configure_and_build win32; }
+build_win64() { require x86_64-w64-mingw32-g++-posix; configure_and_build win64; }
+build_fuzz() { require clang clang++; configure_and_build fuzz; }
 
 # Starts Xvfb on the first free display from 90 up and exports DISPLAY. A number that
 # another server takes between the look and the start ends our Xvfb: then the next one.

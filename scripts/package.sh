@@ -48,17 +48,16 @@ else
   echo "package: no certificate (VELMARIS_SIGN_PKCS12 and VELMARIS_SIGN_PASSWORD_FILE unset): the release files are not signed"
 fi
 
-# build_saver ARCH TOOLCHAIN: configures BUILD/ARCH when needed, gives it this release's
-# time stamp and builds the saver alone.
+# build_saver ARCH: configures BUILD/ARCH from the preset ARCH of CMakePresets.json, gives
+# it this release's time stamp and builds the saver alone.
 build_saver() {
   local dir=$BUILD/$1
-  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/$2" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVELMARIS_SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" &&
+  cmake -S "$ROOT" --preset "$1" -B "$dir" -DVELMARIS_SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" &&
     cmake --build "$dir" --target Velmaris -j "$JOBS"
 }
 mkdir -p "$BUILD"
 log=$BUILD/package-build.log
-{ build_saver win32 toolchain-i686-mingw.cmake && build_saver win64 toolchain-x86_64-mingw.cmake; } >"$log" 2>&1 ||
+{ build_saver win32 && build_saver win64; } >"$log" 2>&1 ||
   { cat "$log"; exit 1; }
 
 version_of() {  # the version text the build gave the resources of ARCH

@@ -18,11 +18,12 @@ trap cleanup EXIT
 fixture=$ROOT/tests/scripts/fixture
 dir=$work/build
 
-# configure STEP [cmake args...]: configures and builds the fixture as the scripts do;
-# what it was last configured with in `got`, how often in `runs`.
+# configure STEP [cmake args...]: configures and builds the fixture (from `project`) as
+# the scripts do; what it was last configured with in `got`, how often in `runs`.
+project=$fixture
 configure() {
   local step=$1; shift
-  { configure_folder "$fixture" "$dir" "$@" && cmake --build "$dir"; } >"$work/$step.log" 2>&1
+  { configure_folder "$project" "$dir" "$@" && cmake --build "$dir"; } >"$work/$step.log" 2>&1
   got=$(cat "$dir/configured.txt" 2>/dev/null)
   runs=$(wc -l <"$dir/configure-runs.txt" 2>/dev/null)
 }
@@ -45,6 +46,48 @@ option changed|gcc|-DTESTS=2 -DEXTRA=yes|TESTS=2 EXTRA=yes CC=gcc TOOLCHAIN=seco
 option dropped|gcc|-DTESTS=2|TESTS=2 EXTRA= CC=gcc TOOLCHAIN=second|4
 compiler changed|clang|-DTESTS=2|TESTS=2 EXTRA= CC=clang TOOLCHAIN=second|5
 EOF_CASES
+
+# The same through a preset of the fixture's CMakePresets.json, as the scripts use them:
+# what the preset resolves to and its toolchain file's content count, its wording alone
+# does not; the build folder named on the command line wins over the preset's own.
+project=$work/with-presets dir=$work/preset-build
+mkdir -p "$project"
+cp "$fixture/CMakeLists.txt" "$project/"
+printf 'set(FIXTURE_TOOLCHAIN first CACHE STRING "")\n' >"$work/preset-toolchain.cmake"
+while IFS='|' read -r step tests extra description toolchain_value expected expected_runs; do
+  extra_variable=""
+  [ -z "$extra" ] || extra_variable=", \"EXTRA\": \"$extra\""
+  cat >"$project/CMakePresets.json" <<EOF_PRESETS
+{ "version": 6,
+  "configurePresets": [
+    { "name": "base", "hidden": true, "binaryDir": "\${sourceDir}/preset-folder",
+      "toolchainFile": "$work/preset-toolchain.cmake" },
+    { "name": "fixture", "inherits": "base", "description": "$description",
+      "cacheVariables": { "TESTS": "$tests"$extra_variable } } ] }
+EOF_PRESETS
+  # Written only when it changes: a newer toolchain file alone makes the build configure.
+  toolchain_line="set(FIXTURE_TOOLCHAIN $toolchain_value CACHE STRING \"\")"
+  [ "$(cat "$work/preset-toolchain.cmake")" = "$toolchain_line" ] ||
+    printf '%s\n' "$toolchain_line" >"$work/preset-toolchain.cmake"
+  CC=gcc configure "preset $step" --preset fixture
+  [ "$got" = "$expected" ] && [ "$runs" = "$expected_runs" ]
+  check "build folder from a preset, $step: $expected, configured $expected_runs times" $? "got: $got, $runs times"
+done <<'EOF_CASES'
+first|1|yes|one|first|TESTS=1 EXTRA=yes CC=gcc TOOLCHAIN=first|1
+same again|1|yes|one|first|TESTS=1 EXTRA=yes CC=gcc TOOLCHAIN=first|1
+description reworded|1|yes|two|first|TESTS=1 EXTRA=yes CC=gcc TOOLCHAIN=first|1
+option changed|2|yes|two|first|TESTS=2 EXTRA=yes CC=gcc TOOLCHAIN=first|2
+option dropped|2||two|first|TESTS=2 EXTRA= CC=gcc TOOLCHAIN=first|3
+toolchain file changed|2||two|second|TESTS=2 EXTRA= CC=gcc TOOLCHAIN=second|4
+EOF_CASES
+[ ! -e "$project/preset-folder" ] && [ -f "$dir/CMakeCache.txt" ]
+check "build folder from a preset: the folder named on the command line, not the preset's" $? \
+  "$(ls -d "$project/preset-folder" "$dir/CMakeCache.txt" 2>&1)"
+configure_folder "$project" "$work/unknown-preset" --preset missing >"$work/unknown-preset.log" 2>&1
+rc=$?
+[ "$rc" -ne 0 ] && grep -q 'No such preset' "$work/unknown-preset.log" && [ ! -e "$work/unknown-preset" ]
+check "build folder from a preset: an unknown preset fails and configures nothing" $? \
+  "exit $rc: $(tail -n 3 "$work/unknown-preset.log")"
 
 # The count of scripts/test.sh, on real ctest runs of the fixture.
 tally() {  # tally NAME TESTS: runs the fixture's tests through the count; its output in `said`
