@@ -22,6 +22,7 @@ CDerudScreensaver* TheApplication() { return theApplication; }
 CDerudScreensaver::CDerudScreensaver() {
     DefineVelmarisSettings(&settings);
     theApplication = this;
+    // The trackbars and tabs of the dialogs, the host's among them: the process's one call.
     InitCommonControls();
     // The camera has already drawn its phases from a time seed; from here on the
     // sequence is fixed, so the sea looks the same on every run.

@@ -51,14 +51,35 @@ function(vm_split_sources sources core_var win_var)
   set(${win_var} ${win} PARENT_SCOPE)
 endfunction()
 
-# vm_subsystem(NAME [DEPENDS libs...] [WIN_LIBS libs...])
+# vm_subsystem(NAME [WIN_LIBS libs...])
 #
 # Every subsystem folder holds two kinds of source:
 #   *.cpp      platform-free, compiled for Linux and Windows -> library vm_<NAME>_core
 #   win_*.cpp  needs Windows, Direct3D 8 or DirectSound     -> library vm_<NAME>_win (Windows only)
-# The folder's CMakeLists.txt names only what the subsystem builds on.
+# Each library links those of the folders the subsystem may include by
+# architecture/whiteboard.json, so the board is the one list of what builds on what;
+# the folder's CMakeLists.txt names only the system libraries (WIN_LIBS).
 function(vm_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;WIN_DEPENDS;WIN_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "WIN_LIBS" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "vm_subsystem(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}; "
+                        "what it builds on is its may_include in architecture/whiteboard.json")
+  endif()
+  vm_read_whiteboard(${VELMARIS_ROOT}/architecture/whiteboard.json)
+  if(NOT DEFINED VM_FLOOR_OF_${name})
+    message(FATAL_ERROR "vm_subsystem(${name}): ${name} is not on architecture/whiteboard.json")
+  endif()
+  # Folders without a library (the resource script's) add nothing to link. The build
+  # adds the folders lowest floor first, so every library named here already exists.
+  set(deps)
+  foreach(dep IN LISTS VM_MAY_INCLUDE_${name})
+    if(TARGET vm_${dep}_core)
+      list(APPEND deps ${dep})
+    elseif(EXISTS ${VELMARIS_ROOT}/${dep}/CMakeLists.txt)
+      message(FATAL_ERROR "vm_subsystem(${name}): ${dep} is not built yet")
+    endif()
+  endforeach()
+
   file(GLOB all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   vm_split_sources("${all_sources}" core_sources win_sources)
 
@@ -75,7 +96,7 @@ function(vm_subsystem name)
     set(scope PUBLIC)
   endif()
   target_include_directories(${core} ${scope} ${VELMARIS_ROOT})
-  foreach(dep IN LISTS ARG_DEPENDS)
+  foreach(dep IN LISTS deps)
     target_link_libraries(${core} ${scope} vm_${dep}_core)
   endforeach()
 
@@ -89,7 +110,7 @@ function(vm_subsystem name)
       set(wscope INTERFACE)
     endif()
     target_link_libraries(${win} ${wscope} ${core})
-    foreach(dep IN LISTS ARG_DEPENDS ARG_WIN_DEPENDS)
+    foreach(dep IN LISTS deps)
       target_link_libraries(${win} ${wscope} vm_${dep}_win)
     endforeach()
     if(ARG_WIN_LIBS)

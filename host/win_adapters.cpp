@@ -130,3 +130,11 @@ int CD3DScreensaver::FindPreferredAdapter() {
     }
     return softwareAdapter;
 }
+
+void CD3DScreensaver::DeleteAdapterRecords() {
+    for (int i = 0; i < MaxAdapters; ++i) {
+        delete displays.adapters[i];
+        displays.adapters[i] = nullptr;
+    }
+    displays.adapterCount = 0;
+}

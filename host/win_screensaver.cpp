@@ -88,9 +88,18 @@ CD3DScreensaver::~CD3DScreensaver() {
     if (theScreensaver == this) theScreensaver = nullptr;
 }
 
+RunMode CD3DScreensaver::ReadCommandLine() {
+    if (!commandLineRead) {
+        int32_t window = 0;
+        runMode = ReadRunMode(GetCommandLineA(), &window);
+        commandWindow = reinterpret_cast<HWND>(static_cast<intptr_t>(window));
+        commandLineRead = true;
+    }
+    return runMode;
+}
+
 void CD3DScreensaver::BeginDirect3DAhead() {
-    int32_t unusedWindow = 0;
-    const RunMode mode = ReadRunMode(GetCommandLineA(), &unusedWindow);
+    const RunMode mode = ReadCommandLine();
     if (mode == FullScreen || mode == TestWindow) direct3DAhead.Start(direct3DCreator);
 }
 
@@ -98,11 +107,8 @@ ResultCode CD3DScreensaver::Prepare(HINSTANCE moduleInstance) {
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_IDLE);
 
     instance = moduleInstance;
-    int32_t window = 0;
-    runMode = ReadRunMode(GetCommandLineA(), &window);
-    commandWindow = reinterpret_cast<HWND>(static_cast<intptr_t>(window));
-
-    if (runMode == FullScreen || runMode == TestWindow) direct3DAhead.Start(direct3DCreator);
+    // Reads the run mode; a second start of the worker does nothing.
+    BeginDirect3DAhead();
 
     // The sea is timed by winmm's clock, which every Windows has: without it the saver
     // and the test window refuse to start. The dialogs need no clock, and the preview
@@ -185,14 +191,6 @@ int CD3DScreensaver::Execute() {
         direct3D = nullptr;
     }
     return 0;
-}
-
-void CD3DScreensaver::DeleteAdapterRecords() {
-    for (int i = 0; i < MaxAdapters; ++i) {
-        delete displays.adapters[i];
-        displays.adapters[i] = nullptr;
-    }
-    displays.adapterCount = 0;
 }
 
 bool CD3DScreensaver::MessageForResult(ResultCode code, char* buffer, int bufferSize) {

@@ -173,7 +173,8 @@ public:
 
     // Program entry, once: command line, monitors, windows, Direct3D, adapters,
     // LoadSettings, sound channel. Start-up failures become the error state; the
-    // host's own body always succeeds.
+    // host's own body fails (ResultGenericFailure) only when full screen or the test
+    // window finds no winmm clock.
     virtual ResultCode Prepare(HINSTANCE instance);
     // Program entry, once after Prepare: runs the run mode; returns the exit value.
     virtual int Execute();
@@ -199,11 +200,11 @@ public:
     // Prepare, once the Direct3D object exists and before enumeration; a failure
     // becomes the error state and enumeration does not run.
     virtual ResultCode AfterDirect3DCreated();
-    // Enumeration and windowed set-up, for each combination tried: success accepts
-    // it, a failure makes the host try the next behaviour (win_adapters.cpp).
+    // Enumeration and windowed set-up (ChooseBehaviour), for each combination tried:
+    // success accepts it, a failure makes the host try the next behaviour.
     virtual ResultCode AcceptDevice(const D3DCAPS8* caps, DWORD behaviour, D3DFORMAT format);
-    // Full-screen set-up only, for each new device: a failure releases the device
-    // and the host tries the next smaller mode (win_display_units.cpp).
+    // Full-screen set-up only (SetUpFullScreenUnit), for each new device: a failure
+    // releases the device and the host tries the next smaller mode.
     virtual ResultCode OnDeviceCreated(IDirect3DDevice8* device);
     // RunSaverLoop, once, before any device exists: a failure ends the run with a
     // message box of its code.
@@ -232,10 +233,15 @@ public:
     // Tests replace the source of the Direct3D object before Prepare.
     void SetDirect3DCreator(Direct3DCreator creator) { direct3DCreator = creator; }
 
+    // The run mode and its window number (commandWindow) from the process's command
+    // line, read on the first call only; every call returns runMode.
+    RunMode ReadCommandLine();
+
     // For full screen and the test window (by the command line): starts making the
     // Direct3D object on a thread of its own, for Prepare to take. The program calls it
-    // first thing, so Direct3D starts before anything else is done; Prepare starts it
-    // itself otherwise. The preview makes Direct3D only after its wait.
+    // first thing, so Direct3D starts before anything else is done; Prepare calls it
+    // too, and only the first call starts anything. The preview makes Direct3D only
+    // after its wait.
     void BeginDirect3DAhead();
 
     // Tests replace the password modules and the platform check before the saver runs.
@@ -373,6 +379,7 @@ private:
     FrameRateMeter frameRateMeter;
     Direct3DCreator direct3DCreator = CreateSystemDirect3D;
     Direct3DAhead direct3DAhead;
+    bool commandLineRead = false;  // runMode and commandWindow hold the command line's
     PasswordSystem* passwordSystem = SystemPasswordSystem();
 };
 

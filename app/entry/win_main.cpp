@@ -1,6 +1,5 @@
 // The program entry of Velmaris.scr.
 #include <windows.h>
-#include <commctrl.h>
 
 #include "app/win_derud_screensaver.h"
 #include "host/run_mode.h"
@@ -16,10 +15,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     CDerudScreensaver saver;
     saver.BeginDirect3DAhead();
     // The pictures decode on other threads while Direct3D starts, which takes longer.
-    int32_t window = 0;
-    const RunMode mode = ReadRunMode(GetCommandLineA(), &window);
+    const RunMode mode = saver.ReadCommandLine();
     if (mode == FullScreen || mode == TestWindow || mode == Preview) PrefetchSceneData();
-    InitCommonControls();
     const ResultCode r = saver.Prepare(instance);
     if (FAILED(r)) {
         saver.ShowResultMessage(r);

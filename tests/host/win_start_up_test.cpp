@@ -2,7 +2,8 @@
 // the process's own command line, so every case runs in a child process started with
 // that switch, on doubles of the monitors, Direct3D, DirectSound and the password
 // module. The child writes down the error state, whether the settings were loaded and
-// the sound channel opened, and what Execute showed; the table compares.
+// the sound channel opened, where Direct3D was made, and what Execute showed; the
+// table compares.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -26,26 +27,32 @@ struct StartCase {
     uint32_t errorCode;
     bool settingsLoaded;
     bool soundOpened;
+    const char* made;   // Direct3D: "ahead" on a thread of its own, "here" on the main one
     const char* shown;  // what Execute showed
 };
 
 // The messages name their code (the test program has no string table).
 const StartCase kCases[] = {
-    {"configure", "/c", Failure::None, 0, true, false, "configuration dialog"},
-    {"configure without Direct3D", "/c", Failure::NoDirect3D, 0x82000001, false, false, "box: message 82000001"},
-    {"configure, the application refuses Direct3D", "/c", Failure::HookRefuses, 0x82000006, false, false,
+    {"configure", "/c", Failure::None, 0, true, false, "here", "configuration dialog"},
+    {"configure without Direct3D", "/c", Failure::NoDirect3D, 0x82000001, false, false, "here",
+     "box: message 82000001"},
+    {"configure, the application refuses Direct3D", "/c", Failure::HookRefuses, 0x82000006, false, false, "here",
      "box: message 82000006"},
-    {"configure out of memory", "/c", Failure::HookOutOfMemory, 0x8007000E, false, false, "box: message 8007000e"},
-    {"configure without a usable adapter", "/c", Failure::NoUsableAdapter, 0x82000003, false, false,
+    {"configure out of memory", "/c", Failure::HookOutOfMemory, 0x8007000E, false, false, "here",
+     "box: message 8007000e"},
+    {"configure without a usable adapter", "/c", Failure::NoUsableAdapter, 0x82000003, false, false, "here",
      "box: message 82000003"},
-    {"test window", "/t", Failure::None, 0, true, true, "frames"},
-    {"test window without a usable adapter", "/t", Failure::NoUsableAdapter, 0x82000003, false, false,
+    {"test window", "/t", Failure::None, 0, true, true, "ahead", "frames"},
+    {"test window without a usable adapter", "/t", Failure::NoUsableAdapter, 0x82000003, false, false, "ahead",
      "window: message 82000003"},
-    {"full screen without Direct3D", "/s", Failure::NoDirect3D, 0x82000001, false, false, "window: message 82000001"},
+    {"full screen without Direct3D", "/s", Failure::NoDirect3D, 0x82000001, false, false, "ahead",
+     "window: message 82000001"},
     // No window can be opened into a parent that does not exist; start-up goes on,
-    // and with no window to show the saver or to end it, the run ends at once.
-    {"preview into no window", "/p 123456", Failure::None, 0x80004005, true, false, "nothing"},
-    {"password change without Direct3D", "/a", Failure::NoDirect3D, 0x82000001, false, false, "password change"},
+    // and with no window to show the saver or to end it, the run ends at once. The
+    // preview makes Direct3D after its wait, on the main thread.
+    {"preview into no window", "/p 123456", Failure::None, 0x80004005, true, false, "here", "nothing"},
+    {"password change without Direct3D", "/a", Failure::NoDirect3D, 0x82000001, false, false, "here",
+     "password change"},
 };
 
 const char CaseVariable[] = "VELMARIS_START_CASE";
@@ -53,6 +60,14 @@ const char MarkerVariable[] = "VELMARIS_START_MARKER";
 
 std::string shown;
 int passwordChanges = 0;
+
+DWORD mainThread = 0;
+const char* madeOn = "never";
+
+IDirect3D8* WINAPI RecordThreadAndHandOut(UINT sdkVersion) {
+    madeOn = GetCurrentThreadId() == mainThread ? "here" : "ahead";
+    return fakes::HandOutDirect3D(sdkVersion);
+}
 
 DWORD WINAPI RecordPasswordChange(LPCSTR, HWND, DWORD, DWORD) {
     ++passwordChanges;
@@ -134,7 +149,8 @@ TEST(StartUp, DISABLED_OneCaseInThisProcess) {
     fakes::FakeAdapter adapter = fakes::TypicalAdapter("Adattatore", fakes::FakeMonitorHandle(0));
     if (c.failure == Failure::NoUsableAdapter) adapter.deviceTypes.clear();
     fakes::HandOutNextDirect3D(c.failure == Failure::NoDirect3D ? nullptr : new fakes::FakeDirect3D8({adapter}));
-    saver.SetDirect3DCreator(fakes::HandOutDirect3D);
+    mainThread = GetCurrentThreadId();
+    saver.SetDirect3DCreator(RecordThreadAndHandOut);
     if (c.failure == Failure::HookRefuses) saver.afterCreated = ResultHardwareLacksFeatures;
     if (c.failure == Failure::HookOutOfMemory) saver.afterCreated = ResultOutOfMemory;
 
@@ -149,8 +165,8 @@ TEST(StartUp, DISABLED_OneCaseInThisProcess) {
 
     FILE* f = std::fopen(marker, "w");
     ASSERT_NE(f, nullptr);
-    std::fprintf(f, "%08x %d %d %s", static_cast<unsigned>(saver.error.code), saver.settingsLoaded ? 1 : 0,
-                 soundOpened ? 1 : 0, shown.c_str());
+    std::fprintf(f, "%08x %d %d %s %s", static_cast<unsigned>(saver.error.code), saver.settingsLoaded ? 1 : 0,
+                 soundOpened ? 1 : 0, madeOn, shown.c_str());
     std::fclose(f);
 }
 
@@ -187,13 +203,30 @@ TEST(StartUp, EveryRunModeAndFailure) {
             std::fclose(f);
         }
         char expected[256];
-        snprintf(expected, sizeof(expected), "%08x %d %d %s", c.errorCode, c.settingsLoaded ? 1 : 0,
-                 c.soundOpened ? 1 : 0, c.shown);
+        snprintf(expected, sizeof(expected), "%08x %d %d %s %s", c.errorCode, c.settingsLoaded ? 1 : 0,
+                 c.soundOpened ? 1 : 0, c.made, c.shown);
         EXPECT_STREQ(text, expected);
     }
     for (const char* name : {MarkerVariable, CaseVariable, "GTEST_FILTER", "GTEST_ALSO_RUN_DISABLED_TESTS"})
         SetEnvironmentVariableA(name, nullptr);
     DeleteFileA(marker);
+}
+
+// The entry, BeginDirect3DAhead and Prepare all ask for the run mode: the command line
+// is read at the first question only, so a later one cannot tell another mode.
+TEST(StartUp, ReadsTheCommandLineOnce) {
+    hostw::RecordingSaver saver;
+    int32_t window = 0;
+    const RunMode fromLine = ReadRunMode(GetCommandLineA(), &window);
+    EXPECT_EQ(saver.ReadCommandLine(), fromLine);
+    EXPECT_EQ(saver.commandWindow, reinterpret_cast<HWND>(static_cast<intptr_t>(window)));
+
+    const RunMode other = fromLine == Preview ? TestWindow : Preview;
+    HWND const otherWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x4321));
+    saver.runMode = other;
+    saver.commandWindow = otherWindow;
+    EXPECT_EQ(saver.ReadCommandLine(), other);
+    EXPECT_EQ(saver.commandWindow, otherWindow);
 }
 
 // Direct3D made ahead: on another thread, once, and released when nobody takes it.
