@@ -99,8 +99,9 @@ struct DisplayTables {
     bool IsUnitWindow(HWND window) const;
 };
 
-// The error state: set by the first start-up or frame failure and kept for the
-// life of the process; the text is filled from the code when first shown.
+// The error state: set by a start-up or frame failure (a later failure replaces the
+// code) and kept for the life of the process; the text is filled from the code when
+// first shown.
 struct ErrorState {
     bool mode = false;
     ResultCode code = ResultOk;
