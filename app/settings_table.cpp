@@ -121,6 +121,7 @@ void AppSettings::FromDialog(SettingsControls& dialog) {
 void DefineVelmarisSettings(AppSettings* settings) {
     settings->DefineNumber(Slider, "Water Quality", IDC_WATER_QUALITY_TRACKBAR, 0);
     settings->DefineNumber(Slider, "Speed", IDC_SPEED_TRACKBAR, 0);
+    // "Srength" as it is written: the registry value name users' stored settings carry.
     settings->DefineNumber(Slider, "Wind Srength", IDC_WIND_STRENGTH_TRACKBAR, 0);
     settings->DefineText(ReadOnlyText, "URL1", 0, "");
 }

@@ -226,143 +226,181 @@ void ComputeAdjacency(const MeshData& mesh, const uint32_t* pointReps, std::vect
     }
 }
 
-HRESULT OptimizeMesh(MeshData* mesh, uint32_t flags, const uint32_t* adjacencyIn,
-                     std::vector<uint32_t>* adjacencyOut, std::vector<uint32_t>* faceRemap,
-                     std::vector<uint32_t>* vertexRemap) {
+namespace {
+
+// The calls OptimizeInplace refuses: unknown flags, two face orders at once, indices or
+// attributes that do not fit the mesh, adjacency naming a face it does not have.
+bool OptimizeCallValid(const MeshData& mesh, uint32_t flags, const uint32_t* adjacencyIn) {
     const uint32_t known = D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_VERTEXCACHE |
                            D3DXMESHOPT_STRIPREORDER | D3DXMESHOPT_IGNOREVERTS | D3DXMESHOPT_SHAREVB;
-    if ((flags & ~known) != 0) return D3DERR_INVALIDCALL;
-    if ((flags & D3DXMESHOPT_VERTEXCACHE) && (flags & D3DXMESHOPT_STRIPREORDER)) return D3DERR_INVALIDCALL;
-    if (!IndicesValid(*mesh)) return D3DERR_INVALIDCALL;
-    const uint32_t faces = mesh->FaceCount();
-    const uint32_t vertexCount = mesh->VertexCount();
+    if ((flags & ~known) != 0) return false;
+    if ((flags & D3DXMESHOPT_VERTEXCACHE) && (flags & D3DXMESHOPT_STRIPREORDER)) return false;
+    if (!IndicesValid(mesh)) return false;
+    const uint32_t faces = mesh.FaceCount();
     if (adjacencyIn != nullptr) {
         for (size_t i = 0; i < size_t(faces) * 3; ++i) {
-            if (adjacencyIn[i] != kNone && adjacencyIn[i] >= faces) return D3DERR_INVALIDCALL;
+            if (adjacencyIn[i] != kNone && adjacencyIn[i] >= faces) return false;
         }
     }
+    return true;
+}
 
+// Reorders each run of one attribute in `order` (old face ids) for the vertex cache.
+void CacheOrderRuns(const MeshData& mesh, std::vector<uint32_t>* order) {
+    std::vector<uint32_t> local(mesh.VertexCount(), kNone);
+    size_t start = 0;
+    while (start < order->size()) {
+        size_t end = start;
+        uint32_t attribute = mesh.attributes[(*order)[start]];
+        while (end < order->size() && mesh.attributes[(*order)[end]] == attribute) ++end;
+        // The run's faces on vertex ids of their own, in order of first use.
+        std::vector<uint32_t> used;
+        std::vector<uint32_t> idx;
+        idx.reserve((end - start) * 3);
+        for (size_t i = start; i < end; ++i) {
+            for (int k = 0; k < 3; ++k) {
+                uint32_t v = mesh.indices[size_t((*order)[i]) * 3 + size_t(k)];
+                if (local[v] == kNone) {
+                    local[v] = static_cast<uint32_t>(used.size());
+                    used.push_back(v);
+                }
+                idx.push_back(local[v]);
+            }
+        }
+        std::vector<uint32_t> runOrder =
+            CacheOrder(idx, static_cast<uint32_t>(end - start), static_cast<uint32_t>(used.size()));
+        std::vector<uint32_t> run(order->begin() + static_cast<std::ptrdiff_t>(start),
+                                  order->begin() + static_cast<std::ptrdiff_t>(end));
+        for (size_t i = 0; i < runOrder.size(); ++i) (*order)[start + i] = run[runOrder[i]];
+        for (uint32_t v : used) local[v] = kNone;
+        start = end;
+    }
+}
+
+// The faces to keep, in their new order (new face -> old face).
+std::vector<uint32_t> OptimizedFaceOrder(const MeshData& mesh, uint32_t flags) {
+    const uint32_t faces = mesh.FaceCount();
     std::vector<uint32_t> order;
     order.reserve(faces);
     for (uint32_t f = 0; f < faces; ++f) {
-        const uint32_t* t = &mesh->indices[size_t(f) * 3];
+        const uint32_t* t = &mesh.indices[size_t(f) * 3];
         if ((flags & D3DXMESHOPT_COMPACT) && (t[0] == t[1] || t[1] == t[2] || t[0] == t[2])) continue;
         order.push_back(f);
     }
-    bool sorted = (flags & (D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_VERTEXCACHE | D3DXMESHOPT_STRIPREORDER)) != 0;
     if (flags & D3DXMESHOPT_ATTRSORT) {
         std::stable_sort(order.begin(), order.end(),
-                         [&](uint32_t a, uint32_t b) { return mesh->attributes[a] < mesh->attributes[b]; });
+                         [&](uint32_t a, uint32_t b) { return mesh.attributes[a] < mesh.attributes[b]; });
     }
-    if (flags & (D3DXMESHOPT_VERTEXCACHE | D3DXMESHOPT_STRIPREORDER)) {
-        std::vector<uint32_t> local(vertexCount, kNone);
-        size_t start = 0;
-        while (start < order.size()) {
-            size_t end = start;
-            uint32_t attribute = mesh->attributes[order[start]];
-            while (end < order.size() && mesh->attributes[order[end]] == attribute) ++end;
-            std::vector<uint32_t> used;
-            std::vector<uint32_t> idx;
-            idx.reserve((end - start) * 3);
-            for (size_t i = start; i < end; ++i) {
-                for (int k = 0; k < 3; ++k) {
-                    uint32_t v = mesh->indices[size_t(order[i]) * 3 + size_t(k)];
-                    if (local[v] == kNone) {
-                        local[v] = static_cast<uint32_t>(used.size());
-                        used.push_back(v);
-                    }
-                    idx.push_back(local[v]);
-                }
-            }
-            std::vector<uint32_t> runOrder =
-                CacheOrder(idx, static_cast<uint32_t>(end - start), static_cast<uint32_t>(used.size()));
-            std::vector<uint32_t> run(order.begin() + static_cast<std::ptrdiff_t>(start),
-                                      order.begin() + static_cast<std::ptrdiff_t>(end));
-            for (size_t i = 0; i < runOrder.size(); ++i) order[start + i] = run[runOrder[i]];
-            for (uint32_t v : used) local[v] = kNone;
-            start = end;
-        }
-    }
+    if (flags & (D3DXMESHOPT_VERTEXCACHE | D3DXMESHOPT_STRIPREORDER)) CacheOrderRuns(mesh, &order);
+    return order;
+}
 
-    // Vertices in order of first use; without COMPACT the unused ones follow.
-    std::vector<uint32_t> newOfOld(vertexCount, kNone);
-    std::vector<uint32_t> oldOfNew;
+// Vertices in order of first use by the faces in `order`; without COMPACT the unused
+// ones follow. Fills both directions of the map.
+void OptimizedVertexOrder(const MeshData& mesh, uint32_t flags, const std::vector<uint32_t>& order,
+                          std::vector<uint32_t>* newOfOld, std::vector<uint32_t>* oldOfNew) {
+    const uint32_t vertexCount = mesh.VertexCount();
+    newOfOld->assign(vertexCount, kNone);
+    oldOfNew->clear();
     bool reorderVertices = (flags & D3DXMESHOPT_IGNOREVERTS) == 0 &&
                            (flags & (D3DXMESHOPT_COMPACT | D3DXMESHOPT_VERTEXCACHE | D3DXMESHOPT_STRIPREORDER));
-    if (reorderVertices) {
-        for (uint32_t f : order) {
-            for (int k = 0; k < 3; ++k) {
-                uint32_t v = mesh->indices[size_t(f) * 3 + size_t(k)];
-                if (newOfOld[v] == kNone) {
-                    newOfOld[v] = static_cast<uint32_t>(oldOfNew.size());
-                    oldOfNew.push_back(v);
-                }
-            }
-        }
-        if (!(flags & D3DXMESHOPT_COMPACT)) {
-            for (uint32_t v = 0; v < vertexCount; ++v) {
-                if (newOfOld[v] == kNone) {
-                    newOfOld[v] = static_cast<uint32_t>(oldOfNew.size());
-                    oldOfNew.push_back(v);
-                }
-            }
-        }
-    } else {
+    if (!reorderVertices) {
         for (uint32_t v = 0; v < vertexCount; ++v) {
-            newOfOld[v] = v;
-            oldOfNew.push_back(v);
+            (*newOfOld)[v] = v;
+            oldOfNew->push_back(v);
         }
+        return;
     }
+    auto take = [&](uint32_t v) {
+        if ((*newOfOld)[v] != kNone) return;
+        (*newOfOld)[v] = static_cast<uint32_t>(oldOfNew->size());
+        oldOfNew->push_back(v);
+    };
+    for (uint32_t f : order) {
+        for (int k = 0; k < 3; ++k) take(mesh.indices[size_t(f) * 3 + size_t(k)]);
+    }
+    if (!(flags & D3DXMESHOPT_COMPACT)) {
+        for (uint32_t v = 0; v < vertexCount; ++v) take(v);
+    }
+}
 
-    std::vector<uint32_t> newFaceOfOld(faces, kNone);
-    for (uint32_t i = 0; i < order.size(); ++i) newFaceOfOld[order[i]] = i;
+// One range a run of faces with one attribute, with the span of vertices they use.
+std::vector<D3DXATTRIBUTERANGE> AttributeRanges(const MeshData& mesh) {
+    std::vector<D3DXATTRIBUTERANGE> table;
+    const size_t faces = mesh.attributes.size();
+    size_t start = 0;
+    while (start < faces) {
+        size_t end = start;
+        uint32_t attribute = mesh.attributes[start];
+        uint32_t lo = kNone, hi = 0;
+        while (end < faces && mesh.attributes[end] == attribute) {
+            for (int k = 0; k < 3; ++k) {
+                lo = std::min(lo, mesh.indices[end * 3 + size_t(k)]);
+                hi = std::max(hi, mesh.indices[end * 3 + size_t(k)]);
+            }
+            ++end;
+        }
+        table.push_back(D3DXATTRIBUTERANGE{attribute, static_cast<DWORD>(start), static_cast<DWORD>(end - start),
+                                           lo, hi - lo + 1});
+        start = end;
+    }
+    return table;
+}
 
+// `mesh` with its faces in `order` and its vertices in `oldOfNew`, indices renumbered.
+MeshData RemappedMesh(const MeshData& mesh, const std::vector<uint32_t>& order,
+                      const std::vector<uint32_t>& newOfOld, const std::vector<uint32_t>& oldOfNew) {
     MeshData out;
-    out.fvf = mesh->fvf;
-    out.stride = mesh->stride;
-    out.index32 = mesh->index32;
-    out.materials = mesh->materials;
-    out.vertices.resize(oldOfNew.size() * mesh->stride);
+    out.fvf = mesh.fvf;
+    out.stride = mesh.stride;
+    out.index32 = mesh.index32;
+    out.materials = mesh.materials;
+    out.vertices.resize(oldOfNew.size() * mesh.stride);
     for (size_t v = 0; v < oldOfNew.size(); ++v) {
-        std::memcpy(&out.vertices[v * mesh->stride], &mesh->vertices[size_t(oldOfNew[v]) * mesh->stride], mesh->stride);
+        std::memcpy(&out.vertices[v * mesh.stride], &mesh.vertices[size_t(oldOfNew[v]) * mesh.stride], mesh.stride);
     }
     out.indices.reserve(order.size() * 3);
     out.attributes.reserve(order.size());
     for (uint32_t f : order) {
-        for (int k = 0; k < 3; ++k) out.indices.push_back(newOfOld[mesh->indices[size_t(f) * 3 + size_t(k)]]);
-        out.attributes.push_back(mesh->attributes[f]);
+        for (int k = 0; k < 3; ++k) out.indices.push_back(newOfOld[mesh.indices[size_t(f) * 3 + size_t(k)]]);
+        out.attributes.push_back(mesh.attributes[f]);
     }
-    if (sorted) {
-        size_t start = 0;
-        while (start < order.size()) {
-            size_t end = start;
-            uint32_t attribute = out.attributes[start];
-            uint32_t lo = kNone, hi = 0;
-            while (end < order.size() && out.attributes[end] == attribute) {
-                for (int k = 0; k < 3; ++k) {
-                    lo = std::min(lo, out.indices[end * 3 + size_t(k)]);
-                    hi = std::max(hi, out.indices[end * 3 + size_t(k)]);
-                }
-                ++end;
-            }
-            out.attributeTable.push_back(D3DXATTRIBUTERANGE{attribute, static_cast<DWORD>(start),
-                                                            static_cast<DWORD>(end - start), lo, hi - lo + 1});
-            start = end;
+    return out;
+}
+
+// The given adjacency (of the `oldFaces` faces before reordering) carried over to the
+// faces in `order`, or, without one, the adjacency of `optimized` computed anew.
+void OptimizedAdjacency(const MeshData& optimized, uint32_t oldFaces, const std::vector<uint32_t>& order,
+                        const uint32_t* adjacencyIn, std::vector<uint32_t>* adjacencyOut) {
+    adjacencyOut->assign(order.size() * 3, kNone);
+    if (adjacencyIn == nullptr) {
+        ComputeAdjacency(optimized, nullptr, adjacencyOut);
+        return;
+    }
+    std::vector<uint32_t> newFaceOfOld(oldFaces, kNone);
+    for (uint32_t i = 0; i < order.size(); ++i) newFaceOfOld[order[i]] = i;
+    for (size_t i = 0; i < order.size(); ++i) {
+        for (int k = 0; k < 3; ++k) {
+            uint32_t g = adjacencyIn[size_t(order[i]) * 3 + size_t(k)];
+            (*adjacencyOut)[i * 3 + size_t(k)] = g == kNone ? kNone : newFaceOfOld[g];
         }
     }
-    if (adjacencyOut != nullptr) {
-        adjacencyOut->assign(order.size() * 3, kNone);
-        if (adjacencyIn != nullptr) {
-            for (size_t i = 0; i < order.size(); ++i) {
-                for (int k = 0; k < 3; ++k) {
-                    uint32_t g = adjacencyIn[size_t(order[i]) * 3 + size_t(k)];
-                    (*adjacencyOut)[i * 3 + size_t(k)] = g == kNone ? kNone : newFaceOfOld[g];
-                }
-            }
-        } else {
-            ComputeAdjacency(out, nullptr, adjacencyOut);
-        }
+}
+
+}  // namespace
+
+HRESULT OptimizeMesh(MeshData* mesh, uint32_t flags, const uint32_t* adjacencyIn,
+                     std::vector<uint32_t>* adjacencyOut, std::vector<uint32_t>* faceRemap,
+                     std::vector<uint32_t>* vertexRemap) {
+    if (!OptimizeCallValid(*mesh, flags, adjacencyIn)) return D3DERR_INVALIDCALL;
+    std::vector<uint32_t> order = OptimizedFaceOrder(*mesh, flags);
+    std::vector<uint32_t> newOfOld, oldOfNew;
+    OptimizedVertexOrder(*mesh, flags, order, &newOfOld, &oldOfNew);
+    MeshData out = RemappedMesh(*mesh, order, newOfOld, oldOfNew);
+    if (flags & (D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_VERTEXCACHE | D3DXMESHOPT_STRIPREORDER)) {
+        out.attributeTable = AttributeRanges(out);
     }
+    if (adjacencyOut != nullptr) OptimizedAdjacency(out, mesh->FaceCount(), order, adjacencyIn, adjacencyOut);
     if (faceRemap != nullptr) *faceRemap = order;
     if (vertexRemap != nullptr) *vertexRemap = oldOfNew;
     *mesh = std::move(out);

@@ -1,5 +1,6 @@
 // The host's sound settings in the registry, and the opening of the sound channel
-// at the end of start-up.
+// at the end of start-up. The volume's value name "Dozorid Sound" is kept as it is:
+// users' stored settings carry it.
 #include "host/win_registry.h"
 #include "host/win_screensaver.h"
 

@@ -1,5 +1,6 @@
 // The program's own binary mesh format, magic "QTK": a 35-byte header followed by
-// ready-made vertex and index buffer contents (all integers little-endian).
+// ready-made vertex and index buffer contents (all integers little-endian). The magic
+// stays "QTK": the mesh files already made begin with it.
 //
 //   offset  size  field
 //        0     3  "QTK"
@@ -18,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ocean/buffer_handles.h"
@@ -65,6 +67,10 @@ struct MeshBuffers {
     std::unique_ptr<BufferStorage> indexBuffer;   // write-only, managed
     uint32_t triangleCount = 0;
 };
+
+// Hands two filled buffers and their counts to `out`.
+void StoreMeshBuffers(std::unique_ptr<BufferStorage> vertexBuffer, uint32_t vertexCount, uint32_t stride,
+                      std::unique_ptr<BufferStorage> indexBuffer, uint32_t triangleCount, MeshBuffers* out);
 
 // Creates both buffers from `buffers` and copies the two blocks in. Returns false (and
 // leaves `out` empty) when the bytes are refused or a buffer cannot be made or locked.

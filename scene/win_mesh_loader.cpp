@@ -98,11 +98,7 @@ bool CopyMeshBuffers(ID3DXMesh* mesh, UINT stride, MeshBuffers* out) {
     }
     if (!copied) return false;
 
-    out->vertexBuffer = std::move(vertices);
-    out->vertexCount = vertexCount;
-    out->stride = stride;
-    out->indexBuffer = std::move(indices);
-    out->triangleCount = triangleCount;
+    StoreMeshBuffers(std::move(vertices), vertexCount, stride, std::move(indices), triangleCount, out);
     return true;
 }
 

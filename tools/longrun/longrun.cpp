@@ -5,10 +5,8 @@
 //
 //   longrun --at T [--uptime U] [--fps F] [--frames N] [--quality Q] [--speed S]
 //           [--wind W] [--no-counter]
-#include <cerrno>
-#include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "app/long_run.h"
@@ -17,7 +15,9 @@
 
 namespace {
 
+using tools::ParseDuration;
 using tools::ParseLong;
+using tools::ParsePositive;
 
 void Usage() {
     std::fprintf(stderr,
@@ -34,34 +34,6 @@ void Usage() {
                  "One line a frame: running time, eye, look-at, scroll offset, yacht height and\n"
                  "pitch, 64 heights along x and 64 along z through the yacht (2.5 apart); then\n"
                  "the frame rate the host's statistics measured last.\n");
-}
-
-// "90s", "45m", "5h", "3d", "2w", "1y" (365 days) or plain seconds; false for anything
-// else, for negative values and for more than a thousand years.
-bool ParseDuration(const char* text, double* seconds) {
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(text, &end);
-    if (errno || end == text || !std::isfinite(v) || v < 0) return false;
-    double unit = 1;
-    if (!std::strcmp(end, "") || !std::strcmp(end, "s")) unit = 1;
-    else if (!std::strcmp(end, "m")) unit = 60;
-    else if (!std::strcmp(end, "h")) unit = 3600;
-    else if (!std::strcmp(end, "d")) unit = 86400;
-    else if (!std::strcmp(end, "w")) unit = 7 * 86400.0;
-    else if (!std::strcmp(end, "y")) unit = 365 * 86400.0;
-    else return false;
-    *seconds = v * unit;
-    return *seconds <= 1000 * 365 * 86400.0;
-}
-
-bool ParsePositive(const char* text, double hi, double* out) {
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(text, &end);
-    if (errno || end == text || *end || !(v > 0) || v > hi) return false;
-    *out = v;
-    return true;
 }
 
 }  // namespace

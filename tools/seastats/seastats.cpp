@@ -4,10 +4,9 @@
 //
 //   seastats [--quality Q] [--wind W] [--steps N] [--ms M] [--scroll]
 //            [--extent E] [--samples S] [--point X,Z]...
-#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -19,6 +18,7 @@
 
 namespace {
 
+using tools::ParseFloat;
 using tools::ParseLong;
 
 void Usage() {
@@ -33,15 +33,6 @@ void Usage() {
                  "  --extent   statistics over [-E, E] in x and z (default 168.42, one period)\n"
                  "  --samples  points per side of that square (default 256, at most 4096)\n"
                  "  --point    also print the height at (X, Z); may be repeated\n");
-}
-
-bool ParseFloat(const char* text, float* out) {
-    char* end = nullptr;
-    errno = 0;
-    const float v = std::strtof(text, &end);
-    if (errno || end == text || *end || !std::isfinite(v)) return false;
-    *out = v;
-    return true;
 }
 
 bool ParsePoint(const char* text, float* x, float* z) {
