@@ -1,14 +1,16 @@
-// The saver's own frame beside the long run's: the application's hooks on a recording
-// device, on clocks the test moves, against LongRun, frame by frame from a minute, a
-// day and a month of running. The camera, the sea and the yacht agree to the bit.
+// The saver's own frame beside the long run's: the host's RenderFrame with the
+// application's hooks, on a recording device and on clocks the test moves, against
+// LongRun, frame by frame from a minute, a day and a month of running. The running
+// time, the measured frame rate, the camera, the sea and the yacht agree to the bit.
 #include <windows.h>
 
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "app/long_run.h"
-#include "host/frame_reads.h"
+#include "host/frame_timer.h"
 #include "ocean/ocean_surface.h"
 #include "tests/app/win_app_fixture.h"
 #include "tests/doubles/recording_device_scene.h"
@@ -22,8 +24,31 @@ bool SameBits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
-// What first differs between the run's frame and the saver's scene, or "".
-std::string FirstDifference(const LongRun& run, const LongRunFrame& expected, const DeviceScene& scene) {
+class FrameApp : public HostAccess<CDerudScreensaver> {
+public:
+    using CD3DScreensaver::MakeUnitCurrent;
+    using CD3DScreensaver::RenderFrame;
+};
+
+// The process's frame timer on `clock` while this lives, and as it was afterwards.
+class ProcessTimerOn {
+public:
+    explicit ProcessTimerOn(TimerClock* clock) : saved_(ProcessFrameTimer()) {
+        ProcessFrameTimer() = FrameTimerState(clock);
+    }
+    ~ProcessTimerOn() { ProcessFrameTimer() = saved_; }
+    ProcessTimerOn(const ProcessTimerOn&) = delete;
+    ProcessTimerOn& operator=(const ProcessTimerOn&) = delete;
+
+private:
+    FrameTimerState saved_;
+};
+
+// What first differs between the run's frame and the saver's, or "".
+std::string FirstDifference(const LongRun& run, const LongRunFrame& expected, const FrameApp& app) {
+    if (!SameBits(app.runningSeconds, expected.runningSeconds)) return "the running time";
+    if (!SameBits(app.framesPerSecond, run.measuredFramesPerSecond())) return "the measured frame rate";
+    const DeviceScene& scene = app.scenes[0];
     const SceneCamera& a = run.camera();
     const SceneCamera& b = scene.camera;
     if (!SameBits(a.eyePosition, b.eyePosition)) return "the camera's eye";
@@ -46,15 +71,34 @@ std::string FirstDifference(const LongRun& run, const LongRunFrame& expected, co
     return "";
 }
 
-class OneFrameTest : public AppTest {
+class OneFrameTest : public ::testing::Test {
 protected:
-    void TearDown() override {
+    void SetUp() override { TheFakeSound().Reset(); }
+    void TearDown() override { Forget(); }
+
+    // A new application on a new recording device of the run's screen, one unit, as the
+    // host has it after setting the unit up; its sound on the DirectSound double.
+    void Start() {
+        Forget();
+        app = std::make_unique<FrameApp>();
+        std::strcpy(app->registryKeyPath, AppTestKeyPath);
+        app->instance = GetModuleHandleA(nullptr);
+        app->soundChannel.UseDirectSound(FakeDirectSoundCreate);
+        app->soundChannel.UseWaveSource(SmallWave);
+        app->runMode = TestWindow;
+        device = SceneRecordingDevice::Create(LongRunScreenWidth, LongRunScreenHeight);
+        app->displays.unitCount = 1;
+        app->displays.units[0].device = device;
+    }
+    void Forget() {
         app.reset();  // the scenes go before their device
         if (device) device->Release();
+        device = nullptr;
         ClearCurrentScene();
         currentDevice = nullptr;
-        AppTest::TearDown();
     }
+
+    std::unique_ptr<FrameApp> app;
     SceneRecordingDevice* device = nullptr;
 };
 
@@ -74,14 +118,6 @@ TEST_F(OneFrameTest, TheSaversFrameIsTheLongRunsToTheBit) {
         {"a day on the millisecond clock", Day, 3 * Day, false, 0, 0, 0},
         {"a month, clocks from just before the millisecond wrap", 30 * Day, 4294967.296 - 0.5, true, 2, 101, 30},
     };
-    device = SceneRecordingDevice::Create(LongRunScreenWidth, LongRunScreenHeight);
-    app->runMode = TestWindow;
-    app->displays.unitCount = 1;
-    app->unitDevice = device;
-    app->backBufferDesc.Width = LongRunScreenWidth;
-    app->backBufferDesc.Height = LongRunScreenHeight;
-    DeviceScene& scene = app->scenes[0];
-
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LongRunOptions options;
@@ -96,20 +132,23 @@ TEST_F(OneFrameTest, TheSaversFrameIsTheLongRunsToTheBit) {
         // The saver's clocks stand where the run's do: its loop resumed the timer at the
         // start, and the frame before the first one read it.
         LongRunClock clock(options);
-        FrameTimerState timer(&clock);
-        timer.Run(Resume);
+        ProcessTimerOn timerOn(&clock);
+        FrameTimer(Resume);
         clock.MoveToFrame(run.firstFrame() - 1);
-        timer.Run(ReadDelta);
+        FrameTimer(ReadDelta);
 
         // The saver's scene, restored as the host restores a unit, on the run's camera
         // path and the test's clock, with its sea where the run's starts.
+        Start();
         app->settings.Entry(WaterQualitySetting).number = c.quality;
         app->settings.Entry(WindStrengthSetting).number = c.wind;
         app->settings.Entry(SpeedSetting).number = c.speed;
+        DeviceScene& scene = app->scenes[0];
         scene.cameraPhases = CameraPath{0, 0, 0};
         scene.waveClock = [&clock] { return clock.MilliTime(); };
-        app->SelectUnit(0);
+        app->MakeUnitCurrent(0);
         ASSERT_EQ(app->AcquireVolatileResources(), S_OK);
+        app->displays.units[0].volatileResourcesHeld = true;
         ASSERT_TRUE(scene.ocean);
         run.StartLate(*scene.ocean);
 
@@ -124,16 +163,11 @@ TEST_F(OneFrameTest, TheSaversFrameIsTheLongRunsToTheBit) {
             smoothedStep = stepBefore;
 
             clock.MoveToFrame(run.firstFrame() + n);
-            const FrameReads reads = ReadFrameClocks(timer);
-            app->runningSeconds = reads.runningSeconds;
-            app->runningTime = static_cast<float>(reads.runningSeconds);
-            app->frameTime = reads.frameTime;
-            app->SelectUnit(0);
-            app->DrawFrame();
-
-            ASSERT_TRUE(SameBits(reads.runningSeconds, expected.runningSeconds)) << "frame " << n;
+            const int presented = device->presentCount;
+            app->RenderFrame();
+            ASSERT_EQ(device->presentCount, presented + 1) << "frame " << n;
             ASSERT_TRUE(SameBits(smoothedStep, stepOfRun)) << "frame " << n;
-            ASSERT_EQ(FirstDifference(run, expected, scene), "") << "frame " << n;
+            ASSERT_EQ(FirstDifference(run, expected, *app), "") << "frame " << n;
             if (n == 0) {
                 firstEye = scene.camera.eyePosition;
                 firstYacht = scene.hullNode.world;
@@ -142,6 +176,7 @@ TEST_F(OneFrameTest, TheSaversFrameIsTheLongRunsToTheBit) {
         // Both went somewhere: agreeing frames are not standing ones.
         EXPECT_FALSE(SameBits(scene.camera.eyePosition, firstEye));
         EXPECT_FALSE(SameBits(scene.hullNode.world, firstYacht));
+        EXPECT_GE(run.measurements(), 3);  // the first frame's, then one a second
     }
 }
 
