@@ -37,7 +37,7 @@ uint32_t LongRunClock::MilliTime() {
 }
 
 LongRun::LongRun(const LongRunOptions& options)
-    : options_(options), clock_(options), timer_(&clock_), factor_(SceneTimeFactor(false, options.speed)) {
+    : clock_(options), timer_(&clock_), factor_(SceneTimeFactor(false, options.speed)) {
     timer_.Run(Resume);  // as RunSaverLoop does before its loop
 
     firstFrame_ = std::llround(options.runningSeconds * options.framesPerSecond);

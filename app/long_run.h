@@ -28,10 +28,11 @@ struct LongRunOptions {
 };
 
 constexpr int LongRunProfilePoints = 64;
+constexpr float LongRunProfileSpacing = 2.5f;  // world units between profile points
+
 // The run's one display unit shows the whole picture on a screen of this size.
 constexpr uint32_t LongRunScreenWidth = 640;
 constexpr uint32_t LongRunScreenHeight = 480;
-constexpr float LongRunProfileSpacing = 2.5f;  // world units between profile points
 
 // What one frame leaves: the frame timer's running time, the camera, the scroll, the
 // yacht, and the water's height at 64 points along x (z = 0) and 64 along z (x = 0),
@@ -101,7 +102,6 @@ public:
     const SceneNode& yacht() const { return yacht_; }
 
 private:
-    LongRunOptions options_;
     LongRunClock clock_;
     FrameTimerState timer_;
     FrameRateMeter meter_;
