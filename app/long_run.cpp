@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "platform/crt_random.h"
-#include "ocean/animation.h"
+#include "host/frame_reads.h"
 #include "ocean/ocean_surface.h"
 #include "scene/scene_frame.h"
+#include "scene/sea_and_yacht.h"
 
 namespace {
 
@@ -15,27 +15,29 @@ constexpr int64_t SettlingFrames = 2000;
 
 }  // namespace
 
-bool LongRun::Clock::QueryFrequency(int64_t* ticksPerSecond) {
+LongRunClock::LongRunClock(const LongRunOptions& options)
+    : counter_(options.counterClock),
+      framesPerSecond_(options.framesPerSecond),
+      startTicks_(std::llround(options.clockAtStart * static_cast<double>(Frequency))),
+      ticks_(startTicks_) {}
+
+void LongRunClock::MoveToFrame(int64_t frame) {
+    ticks_ = startTicks_ +
+             std::llround(static_cast<double>(frame) * static_cast<double>(Frequency) / framesPerSecond_);
+}
+
+bool LongRunClock::QueryFrequency(int64_t* ticksPerSecond) {
     *ticksPerSecond = Frequency;
-    return counter;
+    return counter_;
 }
 
-uint32_t LongRun::Clock::MilliTime() {
+uint32_t LongRunClock::MilliTime() {
     // The multimedia clock counts the same time in milliseconds, modulo 2^32.
-    return static_cast<uint32_t>(static_cast<uint64_t>(ticks / (Frequency / 1000)));
-}
-
-void LongRun::MoveClocks(int64_t frame) {
-    // Frame k is shown k / fps seconds after the start, to the tick.
-    clock_.ticks = startTicks_ + std::llround(static_cast<double>(frame) * static_cast<double>(Frequency) /
-                                              options_.framesPerSecond);
+    return static_cast<uint32_t>(static_cast<uint64_t>(ticks_ / (Frequency / 1000)));
 }
 
 LongRun::LongRun(const LongRunOptions& options)
-    : options_(options), timer_(&clock_), factor_(SceneTimeFactor(false, options.speed)) {
-    clock_.counter = options.counterClock;
-    startTicks_ = std::llround(options.clockAtStart * static_cast<double>(Frequency));
-    clock_.ticks = startTicks_;
+    : clock_(options), timer_(&clock_), factor_(SceneTimeFactor(false, options.speed)) {
     timer_.Run(Resume);  // as RunSaverLoop does before its loop
 
     firstFrame_ = std::llround(options.runningSeconds * options.framesPerSecond);
@@ -49,9 +51,9 @@ LongRun::LongRun(const LongRunOptions& options)
     int64_t counted = 0;
     const int64_t from = frame_ - SettlingFrames;
     for (int64_t k = from; k <= frame_; ++k) {
-        MoveClocks(k - 1);
+        clock_.MoveToFrame(k - 1);
         const uint32_t before = clock_.MilliTime();
-        MoveClocks(k);
+        clock_.MoveToFrame(k);
         smoothedStep = SmoothNoiseStep(smoothedStep, clock_.MilliTime() - before, 2.0f);
         if (k > from + SettlingFrames / 2) {
             stepSum += smoothedStep;
@@ -60,31 +62,32 @@ LongRun::LongRun(const LongRunOptions& options)
     }
     const double meanStep = stepSum / static_cast<double>(counted);
 
-    MoveClocks(frame_);
+    clock_.MoveToFrame(frame_);
     timer_.Run(ReadDelta);  // the previous frame's read
 
-    crt::srand(0);  // as the application object seeds it before the sea draws its noise
-    ocean_ = CreateOceanSurface(options.quality, options.wind, buffers_, [this] { return clock_.MilliTime(); });
-    ocean_->StartLate(meanStep * static_cast<double>(frame_),
-                      static_cast<double>(0.15f) * static_cast<double>(frame_));
+    ocean_ = LaunchSea(yacht_, options.quality, options.wind, buffers_, [this] { return clock_.MilliTime(); });
+    noiseAtStart_ = meanStep * static_cast<double>(frame_);
+    scrollAtStart_ = static_cast<double>(SeaScrollPerFrame) * static_cast<double>(frame_);
+    StartLate(*ocean_);
 
     ResetCamera(camera_);
-    SetProjection(camera_, 640, 480, WholeImage);
-    yacht_.SetAnimation(CreateSwimOnWater(ocean_.get(), 10.0f, 20.0f), 0.0f);
+    SetProjection(camera_, LongRunScreenWidth, LongRunScreenHeight, WholeImage);
     root_.AddChild(&yacht_);
 }
+
+void LongRun::StartLate(OceanSurface& sea) const { sea.StartLate(noiseAtStart_, scrollAtStart_); }
 
 LongRun::~LongRun() = default;
 
 LongRunFrame LongRun::Step() {
     ++frame_;
-    MoveClocks(frame_);
+    clock_.MoveToFrame(frame_);
 
     LongRunFrame out{};
-    out.runningSeconds = timer_.RunSeconds(ReadRunTime);
-    timer_.Run(ReadDelta);
+    const FrameReads reads = ReadFrameClocks(timer_);
+    out.runningSeconds = reads.runningSeconds;
     float rate = 0.0f;
-    if (meter_.CountFrame(timer_.RunSeconds(ReadClock), &rate)) {
+    if (meter_.CountFrame(reads.meterSeconds, &rate)) {
         measured_ = rate;
         ++measurements_;
     }

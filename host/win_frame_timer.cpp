@@ -24,16 +24,12 @@ public:
 
 }  // namespace
 
-namespace {
-
-FrameTimerState& ProcessTimer() {
+FrameTimerState& ProcessFrameTimer() {
     static SystemClock clock;
     static FrameTimerState timer(&clock);
     return timer;
 }
 
-}  // namespace
+float FrameTimer(int32_t command) { return ProcessFrameTimer().Run(command); }
 
-float FrameTimer(int32_t command) { return ProcessTimer().Run(command); }
-
-double FrameTimerSeconds(int32_t command) { return ProcessTimer().RunSeconds(command); }
+double FrameTimerSeconds(int32_t command) { return ProcessFrameTimer().RunSeconds(command); }

@@ -1,6 +1,7 @@
 // The saver loop and one frame over every display unit.
 #include <windows.h>
 
+#include "host/frame_reads.h"
 #include "host/frame_timer.h"
 #include "host/win_screensaver.h"
 #include "platform/win_startup_steps.h"
@@ -45,12 +46,13 @@ ResultCode CD3DScreensaver::RunSaverLoop() {
 }
 
 void CD3DScreensaver::RenderFrame() {
-    runningSeconds = FrameTimerSeconds(ReadRunTime);
+    const FrameReads reads = ReadFrameClocks(ProcessFrameTimer());
+    runningSeconds = reads.runningSeconds;
     runningTime = static_cast<float>(runningSeconds);
-    frameTime = FrameTimer(ReadDelta);
+    frameTime = reads.frameTime;
 
     AdvanceFrame();
-    MeasureFrameRate();
+    MeasureFrameRate(reads.meterSeconds);
 
     for (int i = 0; i < displays.unitCount; ++i) {
         DisplayUnit& unit = displays.units[i];

@@ -7,7 +7,6 @@
 #include <exception>
 #include <thread>
 
-#include "host/frame_timer.h"
 #include "platform/win_startup_steps.h"
 #include "platform/win_system_library.h"
 
@@ -206,10 +205,9 @@ ResultCode CD3DScreensaver::ShowResultMessage(ResultCode code) {
     return code;
 }
 
-void CD3DScreensaver::MeasureFrameRate() {
-    const double now = FrameTimerSeconds(ReadClock);
+void CD3DScreensaver::MeasureFrameRate(double clockSeconds) {
     float rate = 0.0f;
-    if (!frameRateMeter.CountFrame(now, &rate)) return;
+    if (!frameRateMeter.CountFrame(clockSeconds, &rate)) return;
     framesPerSecond = rate;
     for (int i = 0; i < displays.unitCount; ++i) {
         DisplayUnit& unit = displays.units[i];

@@ -191,8 +191,9 @@ public:
     virtual LRESULT HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     // Once, after the display units are set up: fills each unit's device text.
     virtual void DescribeDevices();
-    // Every frame, after AdvanceFrame: the frame rate and each unit's frame text.
-    virtual void MeasureFrameRate();
+    // Every frame, after AdvanceFrame: the frame rate, counted at the frame's clock
+    // read `clockSeconds`, and each unit's frame text.
+    virtual void MeasureFrameRate(double clockSeconds);
     // ShowResultMessage and the error display: the text of `code` into `buffer`;
     // true when the code has a message of its own, false for the generic one.
     virtual bool MessageForResult(ResultCode code, char* buffer, int bufferSize);

@@ -9,7 +9,6 @@
 #include <stdexcept>
 
 #include "ocean/noise_math.h"
-#include "ocean/scene_context.h"
 
 using ocean_detail::NearestInt32;
 
@@ -185,15 +184,6 @@ void ReachPastUprightSides(const D3DXMATRIX& viewProjection, float& xMin, float&
 }
 
 }  // namespace
-
-void OceanSurface::UpdateSurface() {
-    const SceneCamera* camera = CurrentCamera();
-    if (!camera) {
-        AnimateNoise();
-        return;
-    }
-    UpdateSurface(camera->viewMatrix, camera->projectionMatrix);
-}
 
 void OceanSurface::UpdateSurface(const D3DXMATRIX& view, const D3DXMATRIX& projection) {
     AnimateNoise();  // even when nothing is visible: time must go on

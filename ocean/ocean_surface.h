@@ -113,11 +113,9 @@ public:
 
     // --- Grid ---
 
-    // The per-frame update with the camera of the current scene: AnimateNoise, then, if the
+    // The per-frame update for a camera's view and projection: AnimateNoise, then, if the
     // camera sees any of the water, the grid positions and normals and one upload of the
-    // whole vertex array. Without a current scene only the noise advances.
-    void UpdateSurface();
-    // The same with an explicit view and projection.
+    // whole vertex array.
     void UpdateSurface(const D3DXMATRIX& view, const D3DXMATRIX& projection);
 
     // The matrix taking grid coordinates (u, v, z, 1) onto the screen rectangle that

@@ -75,7 +75,7 @@ void AdvanceScene(SceneCamera& camera, OceanSurface* ocean, SceneNode& root, flo
     UpdateCamera(camera, t, path);
     if (ocean) {
         ocean->UpdateSurface(camera.viewMatrix, camera.projectionMatrix);
-        ocean->ScrollAlongZ(0.15f);  // per frame, not per second
+        ocean->ScrollAlongZ(SeaScrollPerFrame);
     }
     root.Update(nullptr);
 }

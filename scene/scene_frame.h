@@ -53,8 +53,12 @@ inline int32_t RestoreWaterQuality(bool preview, int32_t setting) { return previ
 D3DXVECTOR4 MeshLightDirection();
 D3DXVECTOR4 MeshLightWeights();
 
+// How far the wave pattern scrolls along z each frame: a fixed step per frame, not per
+// second, so the scroll's speed follows the frame rate.
+constexpr float SeaScrollPerFrame = 0.15f;
+
 // One frame of a unit's scene at scaled time t, without drawing: the camera moves,
-// the sea is synthesised and uploaded, its pattern scrolls by 0.15 along z, and the node
+// the sea is synthesised and uploaded, its pattern scrolls by SeaScrollPerFrame, and the node
 // hierarchy takes its new matrices. The nodes read the camera of the current scene,
 // which must be `camera`'s. The sea's grid is laid out for the camera's own projection,
 // a half's included, so the grid is laid over this unit's screen alone. `ocean` may be

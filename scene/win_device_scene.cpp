@@ -2,11 +2,12 @@
 
 #include <exception>
 
-#include "platform/crt_random.h"
-#include "ocean/animation.h"
+#include "ocean/win_direct3d_buffers.h"
 #include "platform/win_startup_steps.h"
+#include "platform/win_system_library.h"
+#include "scene/sea_and_yacht.h"
 
-DeviceScene::DeviceScene() { ResetCamera(camera); }
+DeviceScene::DeviceScene() : waveClock([] { return SystemMilliseconds(); }) { ResetCamera(camera); }
 
 DeviceScene::~DeviceScene() {
     // The members release their device objects as they go; no scene code may read this
@@ -23,11 +24,9 @@ void DeviceScene::Restore(const RestoreParameters& parameters) {
     // The old animation samples the old sea: replace both together.
     hullNode.SetAnimation(nullptr, 0.0f);
     ocean.reset();
-    // Every sea starts from the generator seeded with 0, so the two halves of a spanned
-    // picture (two units, two seas) show the same water, and a reset one looks the same.
-    crt::srand(0);
     try {
-        ocean = CreateOceanSurface(parameters.waterQuality, parameters.windStrength);
+        Direct3DBufferFactory buffers(currentDevice);
+        ocean = LaunchSea(hullNode, parameters.waterQuality, parameters.windStrength, buffers, waveClock);
     } catch (const std::exception&) {
         ocean.reset();  // no memory for the grid: the picture goes without water
     }
@@ -39,8 +38,6 @@ void DeviceScene::Restore(const RestoreParameters& parameters) {
     sailNode.LoadTexture(IDR_YACHT_TEXTURE);
     sailNode.LoadMesh(IDR_SAIL_MESH);
     MarkStartupStep("yacht loaded");
-
-    if (ocean) hullNode.SetAnimation(CreateSwimOnWater(ocean.get(), 10.0f, 20.0f), 0.0f);
 
     drawList.clear();
     drawList.push_back(&hullNode);

@@ -38,9 +38,9 @@ struct DeviceScene {
     DeviceScene& operator=(const DeviceScene&) = delete;
     ~DeviceScene();
 
-    // Builds the scene on currentDevice: renderer with the sky, a new sea, the yacht's
-    // meshes and texture, its floating, the draw list, the links (once), the device
-    // states. What fails to load is left out of the picture.
+    // Builds the scene on currentDevice: renderer with the sky, a new sea with the
+    // yacht floating on it (LaunchSea), the yacht's meshes and texture, the draw list,
+    // the links (once), the device states. What fails to load is left out of the picture.
     void Restore(const RestoreParameters& parameters);
     // Camera, sea and nodes at scaled time t.
     void UpdateScene(float t);
@@ -62,6 +62,9 @@ struct DeviceScene {
     std::vector<MeshNode*> drawList;
     SceneNode rootNode;
     CameraPath cameraPhases = cameraPath;  // the process's; tests fix their own
+    // The clock of the waves of the next sea Restore builds: the multimedia clock; tests
+    // give their own.
+    MillisecondClock waveClock;
     bool linked = false;  // the hierarchy is made once per scene
 };
 

@@ -4,11 +4,10 @@
 
 #include <chrono>
 
-#include "platform/crt_random.h"
-#include "ocean/animation.h"
 #include "ocean/ocean_surface.h"
 #include "scene/scene_frame.h"
 #include "scene/scene_node.h"
+#include "scene/sea_and_yacht.h"
 
 namespace {
 
@@ -19,16 +18,14 @@ uint32_t SteadyMilliseconds() {
 
 void UpdateSceneAtQuality(benchmark::State& state) {
     const int quality = static_cast<int>(state.range(0));
-    crt::srand(0);
     MemoryBufferFactory buffers;
-    std::unique_ptr<OceanSurface> ocean = CreateOceanSurface(quality, 50, buffers, SteadyMilliseconds);
+    SceneNode root, hull, sail;
+    std::unique_ptr<OceanSurface> ocean = LaunchSea(hull, quality, 50, buffers, SteadyMilliseconds);
     SceneCamera camera;
     ResetCamera(camera);
     SetProjection(camera, 1024, 768, WholeImage);
     CurrentScene(reinterpret_cast<DeviceScene*>(&camera));  // the camera is all the nodes read
 
-    SceneNode root, hull, sail;
-    hull.SetAnimation(CreateSwimOnWater(ocean.get(), 10.0f, 20.0f), 0.0f);
     hull.AddChild(&sail);
     root.AddChild(&hull);
 

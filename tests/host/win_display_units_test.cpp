@@ -405,7 +405,7 @@ TEST_F(DisplayUnitsTest, FrameRateAndDeviceTextsOfEachUnit) {
         DeviceRecord& device = saver->displays.adapters[a]->devices[saver->displays.adapters[a]->currentDeviceIndex];
         device.modes[device.currentMode].depthStencilFormat = depth[a];
     }
-    saver->MeasureFrameRate();
+    saver->MeasureFrameRate(5.0);  // the first frame, on a clock five seconds after the start
     char fps[32];
     snprintf(fps, sizeof(fps), "%.02f fps", saver->framesPerSecond);
     EXPECT_EQ(std::string(saver->displays.units[0].frameText), std::string(fps) + " (1024x768x32) (D24S8)");

@@ -182,24 +182,24 @@ TEST(GridUpdate, CameraSeeingNoWaterChangesNothing) {
     EXPECT_EQ(std::memcmp(before.data(), s.vertices.get(), before.size() * 28), 0);
 }
 
-TEST(GridUpdate, ReadsTheCameraOfTheCurrentScene) {
+// Two seas given a scene camera's matrices and the same matrices held apart upload the
+// same grid; then, for a camera that sees no water, only the noise moves.
+TEST(GridUpdate, TheSameMatricesGiveTheSameGrid) {
     SurfaceFixture a(1), b(1);
     const Camera cam = Usual();
     SceneCamera camera;
     camera.viewMatrix = cam.view;
     camera.projectionMatrix = cam.projection;
-    CurrentScene(reinterpret_cast<DeviceScene*>(&camera));
-    a.surface->UpdateSurface();
-    ClearCurrentScene();
+    a.surface->UpdateSurface(camera.viewMatrix, camera.projectionMatrix);
     b.surface->UpdateSurface(cam.view, cam.projection);
     EXPECT_EQ(a.buffers.lastVertexBuffer->lockCount, b.buffers.lastVertexBuffer->lockCount);
     EXPECT_EQ(a.buffers.lastVertexBuffer->bytes, b.buffers.lastVertexBuffer->bytes);
 
-    // Without a scene only the noise moves.
+    const Camera skyward = LookAt({0, 1000, 0}, {0, 2000, 0}, {0, 0, 1});
     const int locks = a.buffers.lastVertexBuffer->lockCount;
     a.clock.now += 16;
     const float t = a.surface->noiseTime;
-    a.surface->UpdateSurface();
+    a.surface->UpdateSurface(skyward.view, skyward.projection);
     EXPECT_GT(a.surface->noiseTime, t);
     EXPECT_EQ(a.buffers.lastVertexBuffer->lockCount, locks);
 }

@@ -32,12 +32,10 @@ protected:
         D3DXMatrixLookAtRH(&camera_.viewMatrix, &eye, &at, &up);
         D3DXMatrixPerspectiveFovRH(&camera_.projectionMatrix, 1.0471976f,
                                    float(kWidth) / float(kHeight), 1.0f, 2000.0f);
-        CurrentScene(reinterpret_cast<DeviceScene*>(&camera_));
         crt::srand(0);
     }
 
     void TearDown() override {
-        ClearCurrentScene();
         currentDevice = nullptr;
         real_.Close();
     }
@@ -104,7 +102,7 @@ TEST_F(DeviceTest, BuffersHoldWhatTheSurfaceComputed) {
     EXPECT_EQ(id.Size, 6u * 31 * 63 * 2);
 
     Sleep(20);
-    sea->UpdateSurface();
+    sea->UpdateSurface(camera_.viewMatrix, camera_.projectionMatrix);
     uint8_t* data = sea->vertexBuffer.Lock(0, 0, D3DLOCK_READONLY);
     ASSERT_NE(data, nullptr);
     // The grid was written straight into the buffer: heights, colour and border normals.
@@ -136,7 +134,7 @@ TEST_F(DeviceTest, WaterMaterialIsOnlyHighlights) {
 
 TEST_F(DeviceTest, DrawsTheWaterBelowTheHorizonOnly) {
     auto sea = CreateOceanSurface(2, 50);
-    sea->UpdateSurface();
+    sea->UpdateSurface(camera_.viewMatrix, camera_.projectionMatrix);
     // Bottom centre is water in the vertex colour (0xC0FFAA), top centre is sky (black).
     const uint32_t water = DrawAndRead(*sea, kWidth / 2, kHeight - 4);
     EXPECT_NEAR(int(water >> 16), 0xC0, 8) << std::hex << water;
