@@ -229,7 +229,3 @@ void FloatingMatrixFromHeights(float fore, float aft, float right, float left, f
 std::unique_ptr<OceanSurface> CreateOceanSurface(int32_t quality, int32_t wind,
                                                  BufferFactory& buffers, MillisecondClock clock);
 
-#ifdef _WIN32
-// A new surface on currentDevice, timed by timeGetTime. (win_ocean_surface.cpp)
-std::unique_ptr<OceanSurface> CreateOceanSurface(int32_t quality, int32_t wind);
-#endif

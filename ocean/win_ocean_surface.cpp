@@ -1,16 +1,10 @@
-// The sea's Direct3D side: creation on the current device, drawing and the material.
+// The sea's Direct3D side: drawing and the material.
 #include <windows.h>
 #include <d3d8.h>
 
 #include "ocean/ocean_surface.h"
 #include "ocean/scene_context.h"
 #include "ocean/win_direct3d_buffers.h"
-#include "platform/win_system_library.h"
-
-std::unique_ptr<OceanSurface> CreateOceanSurface(int32_t quality, int32_t wind) {
-    Direct3DBufferFactory buffers(currentDevice);
-    return CreateOceanSurface(quality, wind, buffers, [] { return SystemMilliseconds(); });
-}
 
 bool OceanSurface::DrawSurface() {
     IDirect3DVertexBuffer8* vb = vertexBuffer.buffer();

@@ -9,6 +9,7 @@
 #include "platform/crt_random.h"
 #include "ocean/ocean_surface.h"
 #include "ocean/scene_context.h"
+#include "ocean/win_direct3d_buffers.h"
 #include "tests/support/real_device.h"
 
 namespace {
@@ -86,7 +87,9 @@ protected:
 };
 
 TEST_F(DeviceTest, BuffersHoldWhatTheSurfaceComputed) {
-    auto sea = CreateOceanSurface(1, 50);
+    Direct3DBufferFactory buffers(currentDevice);
+    uint32_t ms = 1000;
+    auto sea = CreateOceanSurface(1, 50, buffers, [&ms] { return ms; });
     ASSERT_NE(sea->vertexBuffer.buffer(), nullptr);
     ASSERT_NE(sea->indexBuffer.buffer(), nullptr);
     D3DVERTEXBUFFER_DESC vd;
@@ -101,7 +104,7 @@ TEST_F(DeviceTest, BuffersHoldWhatTheSurfaceComputed) {
     EXPECT_EQ(id.Pool, D3DPOOL_MANAGED);
     EXPECT_EQ(id.Size, 6u * 31 * 63 * 2);
 
-    Sleep(20);
+    ms += 20;
     sea->UpdateSurface(camera_.viewMatrix, camera_.projectionMatrix);
     uint8_t* data = sea->vertexBuffer.Lock(0, 0, D3DLOCK_READONLY);
     ASSERT_NE(data, nullptr);
@@ -116,11 +119,12 @@ TEST_F(DeviceTest, BuffersHoldWhatTheSurfaceComputed) {
         }
     }
     sea->vertexBuffer.Unlock();
-    EXPECT_GT(sea->noiseTime, 0.0f);  // timeGetTime drives it
+    EXPECT_GT(sea->noiseTime, 0.0f);  // the sea's clock drives it
 }
 
 TEST_F(DeviceTest, WaterMaterialIsOnlyHighlights) {
-    auto sea = CreateOceanSurface(1, 50);
+    Direct3DBufferFactory buffers(currentDevice);
+    auto sea = CreateOceanSurface(1, 50, buffers, [] { return 0u; });
     sea->ApplyWaterMaterial();
     D3DMATERIAL8 m;
     ASSERT_TRUE(SUCCEEDED(device_->GetMaterial(&m)));
@@ -133,7 +137,8 @@ TEST_F(DeviceTest, WaterMaterialIsOnlyHighlights) {
 }
 
 TEST_F(DeviceTest, DrawsTheWaterBelowTheHorizonOnly) {
-    auto sea = CreateOceanSurface(2, 50);
+    Direct3DBufferFactory buffers(currentDevice);
+    auto sea = CreateOceanSurface(2, 50, buffers, [] { return 0u; });
     sea->UpdateSurface(camera_.viewMatrix, camera_.projectionMatrix);
     // Bottom centre is water in the vertex colour (0xC0FFAA), top centre is sky (black).
     const uint32_t water = DrawAndRead(*sea, kWidth / 2, kHeight - 4);
@@ -148,7 +153,8 @@ TEST_F(DeviceTest, DrawsTheWaterBelowTheHorizonOnly) {
 }
 
 TEST_F(DeviceTest, BeforeAnyUpdateTheCreationContentsAreDrawn) {
-    auto sea = CreateOceanSurface(1, 50);
+    Direct3DBufferFactory buffers(currentDevice);
+    auto sea = CreateOceanSurface(1, 50, buffers, [] { return 0u; });
     // All positions are still at the origin: nothing covers the screen's bottom.
     EXPECT_EQ(DrawAndRead(*sea, kWidth / 2, kHeight - 4), 0u);
 }
