@@ -96,8 +96,7 @@ start_gui() {  # start_gui LOG PROGRAM...: in the background, its job in `job`
 # value KEY NAME [VIEW]: "TYPE DATA" of a registry value, or "absent"
 value() {
     local v
-    v=$(timeout -k 2 30 wine reg query "$1" /v "$2" ${3:+/reg:$3} </dev/null 2>/dev/null | tr -d '\r' |
-        awk -v n="$2" 'index($0, "    " n "    ") == 1 { sub("^    " n "    ", ""); sub("    ", " "); print; exit }')
+    v=$(wine_reg_value "$@")
     echo "${v:-absent}"
 }
 has_key() { timeout -k 2 30 wine reg query "$1" ${2:+/reg:$2} </dev/null >/dev/null 2>&1 && echo yes || echo no; }

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/../.."
 source scripts/env.sh
 require cmake ctest ninja Xvfb xdpyinfo convert
 
-source tests/scripts/checks.sh
+source tests/lib/checks.sh
 
 work=$(mktemp -d /tmp/velmaris-scripts-check.XXXXXX)
 others=()
@@ -106,5 +106,4 @@ water short of the right edge|-fill black -draw line_2047,384_2047,767|sea[outer
 mast above water short of the edge|-fill rgb(200,200,200) -draw line_2047,40_2047,340 -fill black -draw line_2047,384_2047,767|sea[outer-right] sky[]
 EOF_SHOTS
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+summary
