@@ -22,3 +22,8 @@ wine_reg_delete() {
   timeout -k 2 30 wine reg delete "$1" ${2:+/v "$2"} /f </dev/null >/dev/null 2>&1
   true
 }
+# wine_reg_has_key KEY [VIEW]: succeeds when the key exists
+wine_reg_has_key() { timeout -k 2 30 wine reg query "$1" ${2:+/reg:$2} </dev/null >/dev/null 2>&1; }
+# wine_reg_export KEY FILE / wine_reg_import FILE: the key and all below it, to and from FILE
+wine_reg_export() { timeout -k 2 30 wine reg export "$1" "Z:$2" /y </dev/null >/dev/null 2>&1; }
+wine_reg_import() { timeout -k 2 30 wine reg import "Z:$1" </dev/null >/dev/null 2>&1; }

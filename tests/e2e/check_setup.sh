@@ -99,7 +99,7 @@ value() {
     v=$(wine_reg_value "$@")
     echo "${v:-absent}"
 }
-has_key() { timeout -k 2 30 wine reg query "$1" ${2:+/reg:$2} </dev/null >/dev/null 2>&1 && echo yes || echo no; }
+has_key() { wine_reg_has_key "$@" && echo yes || echo no; }
 # snapshot NAME: once the server has saved them, the prefix's files, its registry
 # keys, and every registry value that names us or the uninstaller's temporary copy
 # (~nsu*.tmp), wherever it is. Wine makes the keys of the audio devices the first time

@@ -32,12 +32,12 @@ echo "e2e: display $DISPLAY ($(xdpyinfo | awk '$1 == "dimensions:" { print $2 }'
 user_prefix=$WINEPREFIX key=$VELMARIS_KEY saved=
 if [ -d "$user_prefix" ]; then
     saved=$(mktemp /tmp/velmaris-e2e-key.XXXXXX)
-    timeout 30 wine reg export "$key" "Z:$saved" /y </dev/null >/dev/null 2>&1 || { rm -f "$saved"; saved=; }
+    wine_reg_export "$key" "$saved" || { rm -f "$saved"; saved=; }
 fi
 cleanup() {
     if [ -d "$user_prefix" ]; then
         WINEPREFIX=$user_prefix wine_reg_delete "$key"
-        [ -n "$saved" ] && WINEPREFIX=$user_prefix timeout 30 wine reg import "Z:$saved" </dev/null >/dev/null 2>&1
+        [ -n "$saved" ] && WINEPREFIX=$user_prefix wine_reg_import "$saved"
     fi
     [ -n "$saved" ] && rm -f "$saved"
     stop_display
