@@ -134,8 +134,8 @@ end_by() {
         "$(! grep -qE 'Assertion failed|starting debugger|Unhandled exception' "$OUT/$current.err"; echo $?)" \
         "$(grep -m1 -E 'Assertion|debugger|Unhandled' "$OUT/$current.err")"
     wait_until 30 nothing_left
-    check "$current: no saver process or window left" \
-        "$(is "$(leftover_processes) $(saver_window_count)" "0 0")" "$(leftover_processes) processes, $(saver_window_count) windows"
+    local left; left="$(leftover_processes) $(saver_window_count)"
+    check "$current: no saver process or window left" "$(is "$left" "0 0")" "processes and windows: $left"
 }
 # The second monitor left of the primary, where Windows gives it negative coordinates: a
 # new X server with that layout and the prefix's Wine server started again on it, then one

@@ -65,9 +65,9 @@ trap stop_saver EXIT
 leftover_processes() {  # processes whose program is this saver file (Wine names them by it)
     local p n=0 first
     for p in $(pgrep -f -- "$(basename "$SCR")"); do
-        first=$(tr '\0' '\n' <"/proc/$p/cmdline" 2>/dev/null | head -n 1)
+        first=$(tr '\0' '\n' 2>/dev/null <"/proc/$p/cmdline" | head -n 1)  # it may have ended
         { [ "$first" = "$SCR" ] || [ "$first" = "Z:${SCR//\//\\}" ]; } &&
-            tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && n=$((n + 1))
+            tr '\0' '\n' 2>/dev/null <"/proc/$p/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" && n=$((n + 1))
     done
     echo $n
 }

@@ -97,6 +97,8 @@ run_part() {
         wineserver -p </dev/null >/dev/null 2>&1
         echo "display $DISPLAY, prefix $WINEPREFIX"
         timeout -k 10 "$seconds" bash "$here/$script" "$@"
+        status=$?
+        [ $status -eq 0 ] || echo "($script ended with exit code $status)"
     ) </dev/null >"$dir/$name.log" 2>&1
 }
 
