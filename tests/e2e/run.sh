@@ -78,14 +78,19 @@ done
 template=$build/e2e/prefix-template
 if [ ${#parts[@]} -gt 0 ]; then
     mkdir -p "$build/e2e"
-    boot_prefix "$template" || { echo "FAIL a Wine prefix to copy for the parts (see $template.boot.log)"; exit 1; }
+    if ! boot_prefix "$template"; then
+        echo "FAIL a Wine prefix to copy for the parts (see $template.boot.log)"; failed=$((failed + 1)); parts=()
+    fi
 fi
+
+# folder_of ARCH: where the logs of ARCH's parts go (the setup's beside its own output).
+folder_of() { if [ "$1" = release ]; then echo "$build/e2e/setup"; else echo "$build/e2e/$1"; fi; }
 
 # run_part ARCH NAME SECONDS SCRIPT ARGS...: one part on a display and in a prefix of
 # its own, its output in its log. Bash runs the script, so a lost run bit cannot skip it.
 run_part() {
     local arch=$1 name=$2 seconds=$3 script=$4; shift 4
-    local dir=$build/e2e/$arch
+    local dir; dir=$(folder_of "$arch")
     mkdir -p "$dir"
     (
         trap 'WINEPREFIX=$prefix timeout 30 wineserver -k 2>/dev/null; stop_display' EXIT
@@ -104,7 +109,9 @@ run_part() {
 
 # finish_part ARCH NAME SECONDS_TAKEN: its failures, its summary line with its time, counted.
 finish_part() {
-    local arch=$1 name=$2 took=$3 log=$build/e2e/$1/$2.log line
+    local arch=$1 name=$2 took=$3 dir line
+    dir=$(folder_of "$arch")
+    local log=$dir/$name.log
     grep -E '^FAIL ' "$log"
     line=$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$log" | tail -n 1)
     if [ -z "$line" ]; then
@@ -112,7 +119,7 @@ finish_part() {
     fi
     echo "$arch $name: $line ($took s)"
     # A passed part's prefix (a gigabyte) goes; a failed one's stays to be looked at.
-    [[ $line == *" 0 failed"* ]] && rm -rf "$build/e2e/$arch/$name.prefix"
+    [[ $line == *" 0 failed"* ]] && rm -rf "$dir/$name.prefix"
     passed=$((passed + ${line%% passed*}))
     failed=$((failed + $(echo "$line" | sed -E 's/.* ([0-9]+) failed.*/\1/')))
 }
@@ -123,6 +130,7 @@ declare -A part_of=() started_at=()
 collect() {  # waits for one running part to end and reports it
     local pid
     wait -n -p pid
+    [ -n "${pid:-}" ] || return 0
     IFS=$'\x1f' read -r arch name _ <<<"${part_of[$pid]}"
     finish_part "$arch" "$name" $((SECONDS - started_at[$pid]))
     unset "part_of[$pid]" "started_at[$pid]"
