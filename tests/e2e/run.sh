@@ -10,7 +10,9 @@
 # The parts run side by side, half as many at once as the machine has cores (one at a
 # time on two), each on an X display and in a Wine prefix of its own: a copy of one
 # prefix booted at the start. Within a prefix the Wine programs share one foreground
-# window, and on a display one pointer and keyboard, so no part may share either.
+# window, and on a display one pointer and keyboard, so no part may share either. Nothing
+# else needs the machine to itself: the two-monitor parts' Xorg servers (root, dummy
+# driver, no console) run side by side on numbers of their own.
 # Without a DISPLAY, run.sh itself starts Xvfb on a free display, as scripts/env.sh
 # does; the user's WINEPREFIX is left as it was, settings key included. E2E_ARCHES
 # limits the builds ("win32 win64"), E2E_PARTS the checks (their names below; "none"
