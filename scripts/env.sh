@@ -5,10 +5,9 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$ROOT/scripts/require.sh"
 source "$ROOT/scripts/prefix_fonts.sh"
 source "$ROOT/scripts/settings_key.sh"
+source "$ROOT/scripts/wine.sh"
 BUILD=${VELMARIS_BUILD:-$ROOT/build}
 export WINEPREFIX=${WINEPREFIX:-$BUILD/wineprefix}
-export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 JOBS=${JOBS:-$(nproc)}
 
 # configure_folder SOURCE DIR [cmake args...]: configures DIR when it is new or when
@@ -90,6 +89,8 @@ build_fuzz() { require clang clang++; configure_and_build fuzz; }
 
 # Starts Xvfb on the first free display from 90 up and exports DISPLAY. A number that
 # another server takes between the look and the start ends our Xvfb: then the next one.
+# The display is ours once its lock file names our server, not merely when a server
+# answers there (a rival's, started the same moment, would answer too).
 XVFB_PID=""
 start_display() {
   require Xvfb xdpyinfo
@@ -100,7 +101,9 @@ start_display() {
     XVFB_PID=$!
     deadline=$((SECONDS + 60))
     while kill -0 "$XVFB_PID" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
-      if DISPLAY=:$n xdpyinfo >/dev/null 2>&1; then export DISPLAY=:$n; return 0; fi
+      if [ "$(tr -d ' \n' 2>/dev/null </tmp/.X$n-lock)" = "$XVFB_PID" ] && DISPLAY=:$n xdpyinfo >/dev/null 2>&1; then
+        export DISPLAY=:$n; return 0
+      fi
       sleep 0.1
     done
     if kill -0 "$XVFB_PID" 2>/dev/null; then
@@ -147,6 +150,22 @@ desktop_for_test_programs() {
 
 stop_wine() {
   wineserver -k </dev/null >/dev/null 2>&1 || true
+}
+
+# boot_prefix DIR: a new prefix in DIR, booted, with the caption font, its Wine server
+# ended (so that the prefix is whole on disk and may be copied).
+boot_prefix() {
+  require wine wineserver
+  rm -rf "$1" && mkdir -p "$1" || return 1
+  WINEPREFIX=$1 timeout -k 5 180 wine wineboot </dev/null >"$1.boot.log" 2>&1 || return 1
+  WINEPREFIX=$1 caption_font_into_prefix
+  WINEPREFIX=$1 timeout -k 5 60 wineserver -w </dev/null >/dev/null 2>&1
+}
+
+# copy_prefix FROM DIR: DIR becomes a copy of the booted prefix FROM, which takes a
+# second where booting a new one takes ten or more.
+copy_prefix() {
+  rm -rf "$2" && cp -a --reflink=auto "$1" "$2"
 }
 
 # take_screenshot FILE: the whole X screen of $DISPLAY as a PNG.

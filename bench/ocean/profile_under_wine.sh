@@ -16,10 +16,11 @@ require wine pgrep perf xdotool objdump python3
 SCR=$(realpath "$1") QUALITY=${2:-9} SECONDS_RUN=${3:-15}
 source "$(dirname "$0")/../../scripts/settings_key.sh"
 KEY=$VELMARIS_KEY
-export WINEDLLOVERRIDES="mscoree,mshtml="
+source "$(dirname "$0")/../../scripts/wine.sh"
+export WINEDLLOVERRIDES=$VELMARIS_WINE_OVERRIDES
 out=$(mktemp -d /tmp/velmaris-profile.XXXXXX)
 
-timeout 30 wine reg add "$KEY" /v "Water Quality" /t REG_DWORD /d "$QUALITY" /f </dev/null >/dev/null 2>&1
+wine_reg_set "$KEY" "Water Quality" REG_DWORD "$QUALITY"
 WINEDEBUG=-all,fps timeout -k 5 $((SECONDS_RUN + 60)) wine "$SCR" /s </dev/null >/dev/null 2>"$out/fps.err" &
 launcher=$!
 sleep 5
@@ -40,7 +41,7 @@ perf record -e cpu-clock -F 1000 -p "$pid" -o "$out/perf.data" -- sleep "$SECOND
 after=$(grep -c 'approx' "$out/fps.err")
 xdotool key space
 wait "$launcher" 2>/dev/null
-timeout 30 wine reg delete "$KEY" /f </dev/null >/dev/null 2>&1
+wine_reg_delete "$KEY"
 
 # Wine prints the rate about every 5 s; the mean of the reports inside the window.
 fps=$(grep -o 'approx [0-9.]*fps' "$out/fps.err" | sed 's/approx //; s/fps//' |

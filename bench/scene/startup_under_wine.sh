@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Start-up of the saver under Wine, from launch to the first frame on the screen.
 #   bench/scene/startup_under_wine.sh [BUILD_DIR] [RUNS]
-# Launches Velmaris.scr /t (the test window) on a private Xvfb (display :17 unless VELMARIS_DISPLAY is
-# set) with the Wine server already running, and polls screenshots until the screen
+# Launches Velmaris.scr /t (the test window) on a private Xvfb (on a free display) with the
+# Wine server already running, and polls screenshots until the screen
 # shows the scene (a picture of many colours, not a blank window). The figure is
 # coarse: one poll takes some tens of milliseconds.
 set -uo pipefail
@@ -14,14 +14,8 @@ runs=${2:-5}
 scr="$build/app/Velmaris.scr"
 [ -f "$scr" ] || { echo "no $scr" >&2; exit 1; }
 
-display=${VELMARIS_DISPLAY:-:17}
-if ! DISPLAY=$display xdpyinfo >/dev/null 2>&1; then
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb=$!
-  trap 'kill $xvfb 2>/dev/null' EXIT
-  sleep 1
-fi
-export DISPLAY=$display
+start_display || exit 1
+trap stop_display EXIT
 start_wine
 
 colours() { import -window root png:- 2>/dev/null | convert png:- -scale 25% -format %k info: 2>/dev/null || echo 0; }

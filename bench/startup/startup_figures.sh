@@ -11,7 +11,8 @@
 # up and is not counted. Each start is timed from launching it to Wine's first
 # frame-counter line (WINEDEBUG=fps, printed at the first Present); /p starts under a
 # stand-in for the display-settings window (tests/e2e/preview_parent.c), so its time
-# holds the preview's half-second wait for the floor and the saver alike.
+# holds the preview's half-second wait for the floor and the saver alike; it is
+# preview_parent.exe of the floor's build.
 #
 # Prints per mode and program the median and the range of the times, and the ratio of
 # the medians to the floor's with the range of the per-round ratios. Then the medians of
@@ -21,19 +22,21 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/require.sh"
-require wine xdotool i686-w64-mingw32-gcc
+require wine xdotool
 [ $# -ge 3 ] || { sed -n 2,20p "$0"; exit 2; }
 ROUNDS=$1 FLOOR=$(realpath "$2")
 shift 2
 names=(floor) programs=("$FLOOR")
 for arg in "$@"; do names+=("${arg%%=*}"); programs+=("$(realpath "${arg#*=}")"); done
 MODES=${MODES:-s t p}
-export WINEDLLOVERRIDES="mscoree,mshtml="
+source "$here/../../scripts/wine.sh"
+export WINEDLLOVERRIDES=$VELMARIS_WINE_OVERRIDES
 out=$(mktemp -d /tmp/velmaris-startup.XXXXXX)
 trap 'rm -rf "$out"' EXIT
-i686-w64-mingw32-gcc -O2 -o "$out/preview_parent.exe" "$here/../../tests/e2e/preview_parent.c" -lgdi32 || exit 2
+preview_parent=$(realpath -m "$(dirname "$FLOOR")/../../tests/e2e/preview_parent.exe")
+[ -f "$preview_parent" ] || { echo "no $preview_parent: build the floor's configuration" >&2; exit 2; }
 
-source "$here/../../tests/e2e/wait.sh"
+source "$here/../../tests/lib/checks.sh"
 # none_left NAME waits for the last start's processes, so the next start does not share
 # the machine with this one's ending.
 source "$here/processes.sh"
@@ -46,7 +49,7 @@ start_once() {
     t0=$(now_ms)
     if [ "$mode" = p ]; then
         WINEDEBUG=${STARTUP_WINEDEBUG:--all,fps} timeout -k 5 60 \
-            wine "$out/preview_parent.exe" "$program" 2500 </dev/null >/dev/null 2>"$log" &
+            wine "$preview_parent" "$program" 2500 </dev/null >/dev/null 2>"$log" &
     else
         WINEDEBUG=${STARTUP_WINEDEBUG:--all,fps} timeout -k 5 60 wine "$program" "/$mode" </dev/null >/dev/null 2>"$log" &
     fi

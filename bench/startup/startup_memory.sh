@@ -14,9 +14,10 @@ require wine
 ROUNDS=$1
 shift
 MODE=${MODE:-t} WAIT=${SECONDS_IN:-4}
-export WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
+source "$(dirname "$0")/../../scripts/wine.sh"
+export WINEDLLOVERRIDES=$VELMARIS_WINE_OVERRIDES WINEDEBUG=-all
 declare -A rss peak
-source "$(dirname "$0")/../../tests/e2e/wait.sh"
+source "$(dirname "$0")/../../tests/lib/checks.sh"
 source "$(dirname "$0")/processes.sh"
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 for round in $(seq "$ROUNDS"); do

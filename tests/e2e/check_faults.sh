@@ -72,7 +72,7 @@ check "/t with a silent sound device ends with exit code 0" "$(is "${saver_rc:-n
 # --- The settings key cannot be opened (a link to nowhere): no message, defaults,
 # every mode still runs and ends.
 reg_clear
-timeout 30 wine reg add "${KEY%\\*}" /f </dev/null >/dev/null 2>&1
+wine_reg_key "${KEY%\\*}"
 probe reglink "$KEY_SUB" >/dev/null
 probe regopen "$KEY_SUB" >/dev/null
 check "the settings key is made unopenable" "$([ $? -ne 0 ]; echo $?)"

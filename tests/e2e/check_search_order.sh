@@ -46,18 +46,17 @@ check "the import table names neither dsound nor winmm" \
 
 # Wine traces calls of these functions when WINEDEBUG has +relay.
 relay_key='HKCU\Software\Wine\Debug'
-relay_old=$(timeout -k 2 30 wine reg query "$relay_key" /v RelayInclude </dev/null 2>/dev/null | tr -d '\r' |
-    awk '$1 == "RelayInclude" { sub(/^ *RelayInclude +REG_SZ +/, ""); print; exit }')
+relay_old=$(wine_reg_value "$relay_key" RelayInclude | sed 's/^REG_SZ //')
 relay_functions=
 for dll in kernel32 kernelbase; do
     for f in LoadLibraryA LoadLibraryW LoadLibraryExA LoadLibraryExW; do relay_functions="$relay_functions${relay_functions:+;}$dll.$f"; done
 done
-timeout -k 2 30 wine reg add "$relay_key" /v RelayInclude /t REG_SZ /d "$relay_functions" /f </dev/null >/dev/null 2>&1
+wine_reg_set "$relay_key" RelayInclude REG_SZ "$relay_functions"
 restore_relay() {
     if [ -n "$relay_old" ]; then
-        timeout -k 2 30 wine reg add "$relay_key" /v RelayInclude /t REG_SZ /d "$relay_old" /f </dev/null >/dev/null 2>&1
+        wine_reg_set "$relay_key" RelayInclude REG_SZ "$relay_old"
     else
-        timeout -k 2 30 wine reg delete "$relay_key" /v RelayInclude /f </dev/null >/dev/null 2>&1
+        wine_reg_delete "$relay_key" RelayInclude
     fi
 }
 trap 'stop_saver; restore_relay' EXIT
@@ -209,10 +208,14 @@ stop_saver
 # The preview shows the message in its own window, as for any other fault: no box.
 open_popup 6 p-nowinmm-owner
 parent=$popup_handle
-start_saver p-nowinmm /p "$parent"
+WINEDEBUG=-all,warn+debugstr start_saver p-nowinmm /p "$parent"
 child=$(preview_child "$parent")
 check "/p without winmm.dll opens its window inside the given one" "$([ -n "$child" ]; echo $?)"
-sleep 1
+# Its error state is set as soon as start-up is past the preview's wait (the step it
+# marks); a message box would come at that point, so it is looked for after it.
+past_preview_wait() { grep -q 'velmaris start-up: preview wait over' "$OUT/p-nowinmm.err"; }
+wait_until 60 past_preview_wait
+check "/p without winmm.dll gets past the preview's wait" $?
 check "/p without winmm.dll shows no message box" "$([ -z "$(probe windows '#32770')" ]; echo $?)" \
     "$(probe windows '#32770' | tr '\n' '|')"
 wait "$popup_pid" 2>/dev/null

@@ -96,11 +96,10 @@ start_gui() {  # start_gui LOG PROGRAM...: in the background, its job in `job`
 # value KEY NAME [VIEW]: "TYPE DATA" of a registry value, or "absent"
 value() {
     local v
-    v=$(timeout -k 2 30 wine reg query "$1" /v "$2" ${3:+/reg:$3} </dev/null 2>/dev/null | tr -d '\r' |
-        awk -v n="$2" 'index($0, "    " n "    ") == 1 { sub("^    " n "    ", ""); sub("    ", " "); print; exit }')
+    v=$(wine_reg_value "$@")
     echo "${v:-absent}"
 }
-has_key() { timeout -k 2 30 wine reg query "$1" ${2:+/reg:$2} </dev/null >/dev/null 2>&1 && echo yes || echo no; }
+has_key() { wine_reg_has_key "$@" && echo yes || echo no; }
 # snapshot NAME: once the server has saved them, the prefix's files, its registry
 # keys, and every registry value that names us or the uninstaller's temporary copy
 # (~nsu*.tmp), wherever it is. Wine makes the keys of the audio devices the first time

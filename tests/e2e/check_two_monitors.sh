@@ -22,9 +22,20 @@ source "$here/lib.sh"
 source "$here/seam.sh"
 
 w=1024 h=768
-n=140
-while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
-if ! xorg_pid=$("$here/two_monitors_server.sh" "$n" "$OUT/xorg" "${w}x${h}"); then
+# two_monitor_server DIR [SIDE]: the server on the first free display from 140 up, its
+# number in n and its pid in xorg_pid. A number another server takes between the look
+# and the start makes ours fail there: then the next one.
+two_monitor_server() {
+    n=140
+    while [ $n -lt 200 ]; do
+        if [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; then n=$((n + 1)); continue; fi
+        xorg_pid=$("$here/two_monitors_server.sh" "$n" "$1" "${w}x${h}" "${2:-right-of}") && return 0
+        [ -e /tmp/.X$n-lock ] || return 1
+        n=$((n + 1))
+    done
+    return 1
+}
+if ! two_monitor_server "$OUT/xorg"; then
     check "an X server with two monitors starts (see $OUT/xorg)" 1
     summary; exit
 fi
@@ -123,8 +134,8 @@ end_by() {
         "$(! grep -qE 'Assertion failed|starting debugger|Unhandled exception' "$OUT/$current.err"; echo $?)" \
         "$(grep -m1 -E 'Assertion|debugger|Unhandled' "$OUT/$current.err")"
     wait_until 30 nothing_left
-    check "$current: no saver process or window left" \
-        "$(is "$(leftover_processes) $(saver_window_count)" "0 0")" "$(leftover_processes) processes, $(saver_window_count) windows"
+    local left; left="$(leftover_processes) $(saver_window_count)"
+    check "$current: no saver process or window left" "$(is "$left" "0 0")" "processes and windows: $left"
 }
 # The second monitor left of the primary, where Windows gives it negative coordinates: a
 # new X server with that layout and the prefix's Wine server started again on it, then one
@@ -136,8 +147,7 @@ left_of_primary() {
     current=left-of
     timeout 30 wineserver -k </dev/null >/dev/null 2>&1
     kill "$xorg_pid" 2>/dev/null
-    while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
-    if ! xorg_pid=$("$here/two_monitors_server.sh" "$n" "$OUT/xorg-left-of" "${w}x${h}" left-of); then
+    if ! two_monitor_server "$OUT/xorg-left-of" left-of; then
         check "left of the primary: an X server with that layout starts (see $OUT/xorg-left-of)" 1
         return
     fi
@@ -219,10 +229,10 @@ check "/c: OK ends with exit code 0" "$(is "${saver_rc:-none}" 0)"
 screen_values() {  # screen_values N: the values under "Screen N"
     local v line out=""
     for v in "Leave Black" "Disable Hardware" "Width" "Height" "Format"; do
-        line=$(timeout -k 2 30 wine reg query "$KEY\\Screen $1" /v "$v" </dev/null 2>/dev/null | tr -d '\r' | grep "    $v    ")
+        line=$(wine_reg_value "$KEY\\Screen $1" "$v")
         out+="$v=$(printf '%u' "$(echo "$line" | awk '{ print $NF }')" 2>/dev/null) "
     done
-    line=$(timeout -k 2 30 wine reg query "$KEY\\Screen $1" /v "Adapter ID" </dev/null 2>/dev/null | tr -d '\r' | grep 'REG_BINARY')
+    line=$(wine_reg_value "$KEY\\Screen $1" "Adapter ID" | grep 'REG_BINARY')
     echo "${out}Adapter ID=$(echo "$line" | awk '{ print length($NF) / 2 }') bytes"
 }
 check "/c: OK writes Screen 1 as shown" \
@@ -252,7 +262,7 @@ end_by moves $((w + 200))
 
 # The other monitor left black, and mouse moves on the first.
 reg_clear
-timeout -k 2 30 wine reg add "$KEY\\Screen 1" /v "Leave Black" /t REG_DWORD /d 1 /f </dev/null >/dev/null 2>&1
+wine_reg_set "$KEY\\Screen 1" "Leave Black" REG_DWORD 1
 current=leave-black-1
 full_screen leave-black-1 right
 sleep 1

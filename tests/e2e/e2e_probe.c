@@ -6,6 +6,12 @@
  *   e2e_probe windows CLASS          every top-level window of this class: handle,
  *                                    owner, text, rectangle l,t,r,b, style, visibility
  *   e2e_probe children HANDLE        the same for the child windows of HANDLE
+ *   e2e_probe list                   every window, each top-level one followed by its
+ *                                    descendants: handle, parent, class, text, window
+ *                                    rectangle, client rectangle in screen coordinates
+ *                                    (both l,t,r,b), style, extended style, visibility
+ *   e2e_probe cursor                 "shown" or "hidden": the cursor of the
+ *                                    foreground window's thread
  *   e2e_probe front HANDLE SECONDS   waits until the window is the foreground window
  *                                    and has the keyboard focus inside it, so that
  *                                    keys sent now reach it
@@ -366,6 +372,46 @@ static int RegOpen(const char* subkey) {
     return 0;
 }
 
+static void PrintListLine(HWND window) {
+    char className[128] = "";
+    char text[256] = "";
+    RECT rect = {0, 0, 0, 0};
+    RECT client = {0, 0, 0, 0};
+    POINT origin = {0, 0};
+    GetClassNameA(window, className, sizeof(className));
+    GetWindowTextA(window, text, sizeof(text));
+    GetWindowRect(window, &rect);
+    GetClientRect(window, &client);
+    ClientToScreen(window, &origin);
+    printf("%lu\t%lu\t%s\t%s\t%ld,%ld,%ld,%ld\t%ld,%ld,%ld,%ld\t0x%08lx\t0x%08lx\t%d\n",
+           (unsigned long)(ULONG_PTR)window, (unsigned long)(ULONG_PTR)GetParent(window), className, text,
+           rect.left, rect.top, rect.right, rect.bottom, origin.x, origin.y, origin.x + client.right,
+           origin.y + client.bottom, (unsigned long)GetWindowLongA(window, GWL_STYLE),
+           (unsigned long)GetWindowLongA(window, GWL_EXSTYLE), IsWindowVisible(window) ? 1 : 0);
+}
+
+static BOOL CALLBACK ListDescendant(HWND window, LPARAM unused) {
+    (void)unused;
+    PrintListLine(window);
+    return TRUE;
+}
+
+static BOOL CALLBACK ListTopLevel(HWND window, LPARAM unused) {
+    (void)unused;
+    PrintListLine(window);
+    EnumChildWindows(window, ListDescendant, 0);
+    return TRUE;
+}
+
+static int Cursor(void) {
+    CURSORINFO info;
+    memset(&info, 0, sizeof(info));
+    info.cbSize = sizeof(info);
+    if (!GetCursorInfo(&info)) return 1;
+    printf("%s\n", (info.flags & CURSOR_SHOWING) && info.hCursor ? "shown" : "hidden");
+    return 0;
+}
+
 int main(int argc, char** argv) {
     const char* command = argc >= 2 ? argv[1] : "";
     if (strcmp(command, "wait") == 0 && argc >= 4) return Wait(argv[2], atoi(argv[3]));
@@ -376,6 +422,8 @@ int main(int argc, char** argv) {
         EnumChildWindows(parent, PrintChildLine, (LPARAM)parent);
         return 0;
     }
+    if (strcmp(command, "list") == 0) return !EnumWindows(ListTopLevel, 0);
+    if (strcmp(command, "cursor") == 0) return Cursor();
     if (strcmp(command, "front") == 0 && argc >= 4) return Front(ParseHandle(argv[2]), atoi(argv[3]));
     if (strcmp(command, "close") == 0 && argc >= 3) return !PostMessageA(ParseHandle(argv[2]), WM_CLOSE, 0, 0);
     if (strcmp(command, "gone") == 0 && argc >= 4) return Gone(ParseHandle(argv[2]), atoi(argv[3]));
@@ -414,7 +462,7 @@ int main(int argc, char** argv) {
     if (strcmp(command, "regunlink") == 0 && argc >= 3) return RegUnlink(argv[2]);
     if (strcmp(command, "regopen") == 0 && argc >= 3) return RegOpen(argv[2]);
     fprintf(stderr,
-            "usage: e2e_probe wait TITLE SECONDS | windows CLASS | children HANDLE | front HANDLE SECONDS | close HANDLE | gone HANDLE SECONDS | controls HANDLE [W H] | tbpos HANDLE ID |\n"
+            "usage: e2e_probe wait TITLE SECONDS | windows CLASS | children HANDLE | list | cursor | front HANDLE SECONDS | close HANDLE | gone HANDLE SECONDS | controls HANDLE [W H] | tbpos HANDLE ID |\n"
             "       tbrange HANDLE ID | proc HANDLE | screensaver | popup SECONDS | d3dloop SECONDS | reglink SUBKEY | regunlink SUBKEY |\n"
             "       regopen SUBKEY\n");
     return 2;

@@ -17,12 +17,13 @@ shift 3 2>/dev/null || shift $#
 QUALITIES=${*:-1 5 9}
 source "$(dirname "$0")/../../scripts/settings_key.sh"
 KEY=$VELMARIS_KEY
-export WINEDLLOVERRIDES="mscoree,mshtml="
+source "$(dirname "$0")/../../scripts/wine.sh"
+export WINEDLLOVERRIDES=$VELMARIS_WINE_OVERRIDES
 out=$(mktemp -d /tmp/velmaris-frames.XXXXXX)
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
 for q in $QUALITIES; do
-    timeout 30 wine reg add "$KEY" /v "Water Quality" /t REG_DWORD /d "$q" /f </dev/null >/dev/null 2>&1
+    wine_reg_set "$KEY" "Water Quality" REG_DWORD "$q"
     starts=()
     for run in 1 2 3; do
         log=$out/start-$q-$run.err
@@ -52,5 +53,5 @@ for q in $QUALITIES; do
     frame_ms=$(awk -v f="$fps" 'BEGIN { if (f + 0 > 0) printf "%.1f", 1000 / f; else print "?" }')
     echo "quality $q: start-up to first frame ${start_median:-?} ms (runs: ${starts[*]:-none}); $fps frames/s = $frame_ms ms a frame"
 done
-timeout 30 wine reg delete "$KEY" /f </dev/null >/dev/null 2>&1
+wine_reg_delete "$KEY"
 rm -rf "$out"

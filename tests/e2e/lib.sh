@@ -1,31 +1,22 @@
-# Shared by the check_*.sh scripts; source it after setting SCR, PROBE and OUT.
+# Shared by the end-to-end check scripts; source it after setting SCR, PROBE and OUT.
 #   SCR    the Velmaris.scr under test (absolute path)         PROBE  e2e_probe.exe of the same build
 #   OUT    folder for logs and screenshots
+# They run on DISPLAY in WINEPREFIX as given (tests/e2e/run.sh gives each its own).
 # Every Wine call runs under a timeout; the saver started last is remembered in
 # saver_pid and stopped by stop_saver (and at exit), so nothing is left running.
 
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/require.sh"
-source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/checks.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/prefix_fonts.sh"
-require wine xdotool import convert pgrep iconv i686-w64-mingw32-gcc
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine.sh"
+require wine xdotool import convert pgrep iconv
 
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/settings_key.sh"
 KEY=$VELMARIS_KEY
 KEY_SUB=$VELMARIS_KEY_PATH
-export WINEDEBUG=${WINEDEBUG:--all}
-BASE_OVERRIDES="mscoree,mshtml="
+BASE_OVERRIDES=$VELMARIS_WINE_OVERRIDES
 export WINEDLLOVERRIDES=$BASE_OVERRIDES
 
-passed=0
-failed=0
-check() {  # check NAME STATUS [DETAIL]: STATUS 0 passes
-    if [ "$2" -eq 0 ]; then
-        passed=$((passed + 1)); echo "ok   $1"
-    else
-        failed=$((failed + 1)); echo "FAIL $1${3:+ ($3)}"
-    fi
-}
-is() { [ "$1" = "$2" ]; echo $?; }  # status of a string comparison, for check
 # result_message ID: the error message ID as the user reads it (UTF-8), from the
 # program's one table of result codes and messages.
 result_message() {
@@ -35,21 +26,17 @@ result_message() {
     [ -n "$text" ] || { echo "no message $1 in $table" >&2; return 1; }
     printf '%b' "$text" | iconv -f cp1252 -t utf-8
 }
-summary() { echo "$passed passed, $failed failed"; [ "$failed" -eq 0 ]; }
 
 # probe ARGS...: e2e_probe's output without carriage returns, text in UTF-8.
 probe() { timeout -k 2 30 wine "$PROBE" "$@" </dev/null 2>/dev/null | tr -d '\r' | iconv -f cp1252 -t utf-8; return "${PIPESTATUS[0]}"; }
-reg_value() {  # reg_value NAME: the stored value as "TYPE DATA", or nothing
-    timeout -k 2 30 wine reg query "$KEY" /v "$1" </dev/null 2>/dev/null | tr -d '\r' |
-        awk -v n="$1" 'index($0, "    " n "    ") == 1 { sub("^    " n "    ", ""); sub("    ", " "); print; exit }'
-}
+reg_value() { wine_reg_value "$KEY" "$1"; }  # reg_value NAME: the stored value as "TYPE DATA", or nothing
 reg_dword() {  # reg_dword NAME: the stored REG_DWORD as an unsigned decimal, or "absent"
     local v; v=$(reg_value "$1")
     case "$v" in REG_DWORD\ 0x*) printf '%u\n' "${v#REG_DWORD }" ;; "") echo absent ;; *) echo "$v" ;; esac
 }
-reg_set_dword() { timeout -k 2 30 wine reg add "$KEY" /v "$1" /t REG_DWORD /d "$2" /f </dev/null >/dev/null 2>&1; }
-reg_set_sz() { timeout -k 2 30 wine reg add "$KEY" /v "$1" /t REG_SZ /d "$2" /f </dev/null >/dev/null 2>&1; }
-reg_clear() { timeout -k 2 30 wine reg delete "$KEY" /f </dev/null >/dev/null 2>&1; true; }
+reg_set_dword() { wine_reg_set "$KEY" "$1" REG_DWORD "$2"; }
+reg_set_sz() { wine_reg_set "$KEY" "$1" REG_SZ "$2"; }
+reg_clear() { wine_reg_delete "$KEY"; }
 
 saver_pid=
 saver_rc=
@@ -72,13 +59,15 @@ stop_saver() {
 }
 trap stop_saver EXIT
 
-# The saver processes of this file still running (the Wine loader's and the
-# program's own), and the saver windows still open.
+# The saver processes of this file still running in this prefix (the Wine loader's and
+# the program's own), and the saver windows still open. Other prefixes' runs of the same
+# file, side by side with this one, are not ours.
 leftover_processes() {  # processes whose program is this saver file (Wine names them by it)
     local p n=0 first
     for p in $(pgrep -f -- "$(basename "$SCR")"); do
-        first=$(tr '\0' '\n' <"/proc/$p/cmdline" 2>/dev/null | head -n 1)
-        [ "$first" = "$SCR" ] || [ "$first" = "Z:${SCR//\//\\}" ] && n=$((n + 1))
+        first=$(tr '\0' '\n' 2>/dev/null <"/proc/$p/cmdline" | head -n 1)  # it may have ended
+        { [ "$first" = "$SCR" ] || [ "$first" = "Z:${SCR//\//\\}" ]; } &&
+            tr '\0' '\n' 2>/dev/null <"/proc/$p/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" && n=$((n + 1))
     done
     echo $n
 }

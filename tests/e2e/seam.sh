@@ -55,15 +55,17 @@ seam_columns() {
             NF == n {
                 # The yacht or the moon across the seam is no line: such strips are left
                 # out, and the fault, which runs down the whole band, shows in the others.
-                for (c = seam - 2; c <= seam + 3; c++) if ($c > 100) next
+                # The tip of a sail in the sky can be as dim as 85 grey levels over a sky of 20.
+                for (c = seam - 2; c <= seam + 3; c++) if ($c > 60) next
                 for (c = 1; c <= n; c++) m[c - 1] += $c
                 for (c = 1; c <= n - 2; c++) if (size($c - $(c + 1)) > 2 && size($(c + 1) - $(c + 2)) <= 1) right[c - 1]++
-                # Likewise at each outer edge: the mast of the yacht can stand on its last column.
+                # Likewise at each outer edge: the mast of the yacht can stand on its last
+                # column, lit from the side as dim as 95 grey levels over a sky of 20.
                 bright = 0
-                for (c = 1; c <= 4; c++) if ($c > 100) bright = 1
+                for (c = 1; c <= 4; c++) if ($c > 60) bright = 1
                 if (!bright) { leftStrips++; if (size($1 - $2) > 2 && size($2 - $3) <= 1) firstOut++ }
                 bright = 0
-                for (c = n - 3; c <= n; c++) if ($c > 100) bright = 1
+                for (c = n - 3; c <= n; c++) if ($c > 60) bright = 1
                 if (!bright) { rightStrips++; if (size($n - $(n - 1)) > 2 && size($(n - 1) - $(n - 2)) <= 1) lastOut++ }
                 strips++
             }

@@ -17,7 +17,8 @@ require wine pgrep
 : "${WINEPREFIX:?give the run a Wine prefix of its own}"
 SCR=$(realpath "$1") PROBE=$2 MINUTES=$3 OUT=$4
 mkdir -p "$OUT"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+source "$(dirname "$0")/../../scripts/wine.sh"
+export WINEDEBUG=-all WINEDLLOVERRIDES=$VELMARIS_WINE_OVERRIDES
 if [ "${SOAK_SOUND:-0}" = 1 ]; then
     export HOME=$OUT/home
     mkdir -p "$HOME"

@@ -58,6 +58,11 @@ pid=$!
 for _ in $(seq 100); do DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 fail() { echo "two_monitors_server: $1, see $dir/xorg.log" >&2; kill "$pid" 2>/dev/null; exit 1; }
 DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 || fail "Xorg did not start on :$n"
+# The server answering there is ours when the lock names it (or, through sudo, a child of
+# it), not another one started on the same number at the same moment.
+owner=$(tr -d ' \n' 2>/dev/null <"/tmp/.X$n-lock")
+[ -n "$owner" ] && { [ "$owner" = "$pid" ] || [ "$(ps -o ppid= -p "$owner" | tr -d ' ')" = "$pid" ]; } ||
+    fail "display :$n is another server's"
 DISPLAY=":$n" xrandr --output DUMMY0 --mode "${w}x${h}" --primary || fail "no first output"
 DISPLAY=":$n" xrandr --addmode DUMMY1 "${w}x${h}" || fail "no second output"
 DISPLAY=":$n" xrandr --output DUMMY1 --mode "${w}x${h}" "--$side" DUMMY0 || fail "the second output did not take the mode"

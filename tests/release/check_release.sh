@@ -30,12 +30,7 @@ mkdir -p "$OUT"
 OUT=$(realpath "$OUT")
 JOBS=${JOBS:-$(nproc)}
 
-passed=0
-failed=0
-check() {  # check NAME STATUS [DETAIL]: STATUS 0 passes
-    if [ "$2" -eq 0 ]; then passed=$((passed + 1)); echo "ok   $1"
-    else failed=$((failed + 1)); echo "FAIL $1${3:+ ($3)}"; fi
-}
+source "$ROOT/tests/lib/checks.sh"
 
 version=$(sed -n 's/^project(Velmaris VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")
 setup=Velmaris-$version-setup.exe
@@ -176,5 +171,4 @@ unreadable password file|$keys/missing|cannot read the password file
 wrong password|$keys/wrong|could not sign
 EOF
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+summary

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/../.."
 source scripts/env.sh
 require wine convert
 
-source tests/scripts/checks.sh
+source tests/lib/checks.sh
 
 work=$(mktemp -d /tmp/velmaris-run-check.XXXXXX)
 # A prefix of its own: run.sh ends its Wine server, which must not end the test run's.
@@ -79,13 +79,13 @@ expect_failure ended "the saver ended before the screenshot"
 # The registry is edited with a Wine server of no display, which is ended before
 # run.sh starts one on its own display.
 screen_key="$VELMARIS_KEY\\Screen 1"
-edit_registry() { start_wine; timeout 30 wine reg "$@" </dev/null >/dev/null 2>&1; stop_wine; }
-edit_registry add "$screen_key" /v "Leave Black" /t REG_DWORD /d 1 /f
+edit_registry() { start_wine; "$@"; stop_wine; }  # edit_registry FUNCTION ARGS...
+edit_registry wine_reg_set "$screen_key" "Leave Black" REG_DWORD 1
 run_headless black /s
 expect_failure black "the screenshot is black: the saver's window is on the screen"
 [ "$took" -lt "$wait_limit" ]
 check "run.sh black: fails before the $wait_limit s a slow start is given" $? "took $took s"
-edit_registry delete "$screen_key" /f
+edit_registry wine_reg_delete "$screen_key"
 
 # A saver that takes half a minute to start, as the first start of a new Wine prefix
 # may on a busy machine: run.sh waits for its picture.
@@ -103,5 +103,4 @@ shot=$(tail -n 1 "$work/picture.out")
 [ "$rc" -eq 0 ] && [ "$shot" = "$BUILD/screenshot.png" ] && check_picture "$shot" >/dev/null
 check "run.sh: exits 0 and prints the path of a real picture" $? "exit $rc: $shot"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+summary

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # The build and test scripts must not give a false result: a build folder is configured
 # again when its options, compilers or toolchain change; a test configuration without
-# tests fails the count; the end-to-end checks take a free X display of their own; the
-# seam check tells the mast of the yacht on an outer edge from the water stopping short.
+# tests fails the count; the end-to-end checks take a free X display of their own, and so
+# do displays started side by side; the seam check tells the mast of the yacht on an
+# outer edge, even a dim one, from the water stopping short.
 #   tests/scripts/check_scripts.sh      (ends "N passed, M failed")
 set -u
 cd "$(dirname "$0")/../.."
 source scripts/env.sh
 require cmake ctest ninja Xvfb xdpyinfo convert
 
-source tests/scripts/checks.sh
+source tests/lib/checks.sh
 
 work=$(mktemp -d /tmp/velmaris-scripts-check.XXXXXX)
 others=()
@@ -125,6 +126,54 @@ while [ -n "${number:-}" ] && [ -e /tmp/.X11-unix/X$number ] && [ $SECONDS -lt $
 check "e2e checks without a display: a free display of their own, 1024x768, stopped at the end" $? \
   "exit $rc, used :${number:-none} ${size:-}: $(tail -n 1 "$work/e2e.out")"
 
+# tests/e2e/run.sh with stand-ins for two parts, neither with its run bit: both run, at
+# the same time where there are cores for two (each waits a minute at most for the
+# other), each on a display and in a Wine prefix of its own, and each summary line ends
+# with the part's time.
+side_by_side=$([ "$(nproc)" -ge 4 ] && echo yes || echo no)
+tree=$work/tree
+mkdir -p "$tree/tests/e2e" "$work/fake/win32/app" "$work/fake/win32/tests/e2e"
+cp tests/e2e/run.sh "$tree/tests/e2e/"
+ln -s "$ROOT/scripts" "$tree/scripts"
+touch "$work/fake/win32/app/Velmaris.scr" "$work/fake/win32/tests/e2e/e2e_probe.exe"
+for part in configure faults; do
+  printf '%s\n' "touch $work/$part.started" \
+    "for _ in \$(seq 600); do [ $side_by_side = no ] || { [ -e $work/configure.started ] && [ -e $work/faults.started ]; } && break; sleep 0.1; done" \
+    'echo "ok   on $DISPLAY in $WINEPREFIX"' 'echo "1 passed, 0 failed"' >"$tree/tests/e2e/check_$part.sh"
+  chmod -x "$tree/tests/e2e/check_$part.sh"
+done
+E2E_ARCHES=win32 E2E_PARTS="configure faults" timeout 300 bash "$tree/tests/e2e/run.sh" "$work/fake" >"$work/parts.out" 2>&1
+rc=$?
+places=$(cat "$work"/fake/e2e/win32/{configure,faults}.log 2>/dev/null | sed -n 's/^ok   on //p')
+[ "$rc" -eq 0 ] && [ "$(tail -n 1 "$work/parts.out")" = "e2e: 2 passed, 0 failed" ] &&
+  grep -qE '^win32 configure: 1 passed, 0 failed \([0-9]+ s\)$' "$work/parts.out" &&
+  grep -qE '^win32 faults: 1 passed, 0 failed \([0-9]+ s\)$' "$work/parts.out" &&
+  [ "$(echo "$places" | awk '{ print $1 }' | sort -u | wc -l)" -eq 2 ] &&
+  [ "$(echo "$places" | awk '{ print $3 }' | sort -u | wc -l)" -eq 2 ] &&
+  { [ $side_by_side = no ] || ! grep -qE ' \(([6-9][0-9]|[0-9]{3,}) s\)$' "$work/parts.out"; }
+check "e2e parts: run without their run bit, side by side, each on its own display and prefix, timed" $? \
+  "exit $rc: $(grep -E '^(win32|e2e|FAIL)' "$work/parts.out" | tr '\n' ';') places: $(echo "$places" | tr '\n' ';')"
+
+# The end-to-end parts start their displays side by side: four started at once take
+# four numbers, each served by the Xvfb that took it (its pid in the lock file).
+for k in 1 2 3 4; do
+  (
+    start_display || exit 1
+    echo "$DISPLAY $XVFB_PID $(tr -d ' \n' 2>/dev/null </tmp/.X${DISPLAY#:}-lock)" >"$work/display-$k"
+    wait_until 60 test -e "$work/displays-seen"
+    stop_display
+  ) &
+  others+=($!)
+done
+all_displays_taken() { [ "$(cat "$work"/display-* 2>/dev/null | wc -l)" -eq 4 ]; }
+wait_until 60 all_displays_taken
+taken=$(cat "$work"/display-* 2>/dev/null)
+touch "$work/displays-seen"
+[ "$(echo "$taken" | awk '{ print $1 }' | sort -u | wc -l)" -eq 4 ] &&
+  [ "$(echo "$taken" | awk '$2 == $3' | wc -l)" -eq 4 ]
+check "displays started side by side: each its own number, served by its own Xvfb" $? \
+  "$(echo "$taken" | tr '\n' ';')"
+
 # The seam check's measure (tests/e2e/seam.sh) on drawn two-monitor shots, a night sky
 # over a sea: the mast of the yacht standing on an outer column is no line; a column the
 # water stops short of is one, mast or not.
@@ -145,9 +194,11 @@ done <<'EOF_SHOTS'
 plain desk||sea[] sky[]
 mast on the right edge|-fill rgb(200,200,200) -draw line_2047,40_2047,340|sea[] sky[]
 mast on the left edge|-fill rgb(200,200,200) -draw line_0,40_0,340|sea[] sky[]
+dim mast on the left edge|-fill rgb(95,95,95) -draw line_0,40_0,340|sea[] sky[]
+dim sail's tip on the seam|-fill rgb(90,90,90) -draw line_1024,40_1024,340|sea[] sky[]
+water dark on the seam beside a dim sail|-fill rgb(90,90,90) -draw line_1018,40_1018,340 -fill black -draw line_1024,384_1024,767|sea[seam-right] sky[]
 water short of the right edge|-fill black -draw line_2047,384_2047,767|sea[outer-right] sky[]
 mast above water short of the edge|-fill rgb(200,200,200) -draw line_2047,40_2047,340 -fill black -draw line_2047,384_2047,767|sea[outer-right] sky[]
 EOF_SHOTS
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+summary
