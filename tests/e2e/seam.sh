@@ -12,8 +12,10 @@
 # - at an outer edge, which has one neighbour: the share of strips in which the column
 #   differs from the next by more than 2 levels while that one and the one after it agree
 #   to within 1, over the strips with nothing bright within 4 columns of that edge (the
-#   yacht's mast can stand on the last column); an edge with fewer than 4 such strips
-#   is not judged.
+#   yacht's mast can stand on the last column); an edge with fewer than 4 such strips,
+#   or clear in fewer than a quarter of the band's strips (the yacht across it, whose dim
+#   outline is all the clear strips show), is not judged: a fault runs down the whole
+#   band and shows in the shots where the yacht is elsewhere.
 # Each is held against the same measure over the ordinary columns of the band. A water
 # grid that stops short of an edge leaves that column dark in the sea rows, some 20
 # levels where ordinary columns' lines stay below one.
@@ -75,6 +77,7 @@ seam_columns() {
                 return a > 0 ? (a < b ? a : b) : (a > b ? a : b)
             }
             function share(c) { return 100 * right[c] / strips }
+            function judged(clear) { return clear >= 4 && 4 * clear >= strips }
             # Sizes in steps of 0.01 (up to 100) for the percentiles.
             function count(kind, x) { x = size(x); if (x > top[kind]) top[kind] = x; x = int(x * 100); bins[kind, x > 10000 ? 10000 : x]++ }
             function p99(kind,   b, seen) { for (b = 0; seen < k * 0.99; b++) seen += bins[kind, b]; return (b - 1) / 100 }
@@ -86,7 +89,7 @@ seam_columns() {
                     if (c < seam - 3 || c > seam + 2) { k++; count("line", line(c)); count("share", share(c)) }
                 printf "seam %.2f %.2f lines %.2f %.2f edges %.0f %.0f shares %.0f %.0f\n",
                     line(seam - 1), line(seam), p99("line"), top["line"],
-                    leftStrips < 4 ? 0 : 100 * firstOut / leftStrips, rightStrips < 4 ? 0 : 100 * lastOut / rightStrips,
+                    judged(leftStrips) ? 100 * firstOut / leftStrips : 0, judged(rightStrips) ? 100 * lastOut / rightStrips : 0,
                     p99("share"), top["share"]
             }'
 }

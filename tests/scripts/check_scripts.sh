@@ -198,6 +198,7 @@ dim mast on the left edge|-fill rgb(95,95,95) -draw line_0,40_0,340|sea[] sky[]
 dim sail's tip on the seam|-fill rgb(90,90,90) -draw line_1024,40_1024,340|sea[] sky[]
 water dark on the seam beside a dim sail|-fill rgb(90,90,90) -draw line_1018,40_1018,340 -fill black -draw line_1024,384_1024,767|sea[seam-right] sky[]
 water short of the right edge|-fill black -draw line_2047,384_2047,767|sea[outer-right] sky[]
+yacht across the left edge, its outline in the few clear strips|-fill rgb(200,200,200) -draw rectangle_0,384_40,739 -fill rgb(45,45,45) -draw line_0,740_0,767|sea[] sky[]
 mast above water short of the edge|-fill rgb(200,200,200) -draw line_2047,40_2047,340 -fill black -draw line_2047,384_2047,767|sea[outer-right] sky[]
 EOF_SHOTS
 
