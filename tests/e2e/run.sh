@@ -132,7 +132,8 @@ declare -A part_of=() started_at=()
 collect() {  # waits for one running part to end and reports it
     local pid
     wait -n -p pid
-    [ -n "${pid:-}" ] || return 0
+    # Another child that ended (the Xvfb of a display lost to another server) is no part.
+    [ -n "${pid:-}" ] && [ -n "${part_of[$pid]+set}" ] || return 0
     IFS=$'\x1f' read -r arch name _ <<<"${part_of[$pid]}"
     finish_part "$arch" "$name" $((SECONDS - started_at[$pid]))
     unset "part_of[$pid]" "started_at[$pid]"

@@ -154,6 +154,16 @@ places=$(cat "$work"/fake/e2e/win32/{configure,faults}.log 2>/dev/null | sed -n 
 check "e2e parts: run without their run bit, side by side, each on its own display and prefix, timed" $? \
   "exit $rc: $(grep -E '^(win32|e2e|FAIL)' "$work/parts.out" | tr '\n' ';') places: $(echo "$places" | tr '\n' ';')"
 
+# run.sh's own display, started without a DISPLAY, ending while a part runs (another
+# server took its number) is no part's end: the part is still waited for and counted.
+printf '%s\n' "n=\$(sed -n 's/^e2e: display :\([0-9]*\).*/\1/p' $work/own-display.out)" \
+  'kill "$(tr -d " " </tmp/.X$n-lock)"' 'sleep 2' 'echo "1 passed, 0 failed"' >"$tree/tests/e2e/check_faults.sh"
+(unset DISPLAY; E2E_ARCHES=win32 E2E_PARTS=faults timeout 300 bash "$tree/tests/e2e/run.sh" "$work/fake" >"$work/own-display.out" 2>&1)
+rc=$?
+[ "$rc" -eq 0 ] && [ "$(tail -n 1 "$work/own-display.out")" = "e2e: 1 passed, 0 failed" ]
+check "e2e parts: run.sh's own display ending under a running part ends no wait early" $? \
+  "exit $rc: $(tail -n 3 "$work/own-display.out" | tr '\n' ';')"
+
 # The end-to-end parts start their displays side by side: four started at once take
 # four numbers, each served by the Xvfb that took it (its pid in the lock file).
 for k in 1 2 3 4; do
