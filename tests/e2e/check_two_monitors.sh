@@ -136,6 +136,7 @@ end_by() {
     wait_until 30 nothing_left
     local left; left="$(leftover_processes) $(saver_window_count)"
     check "$current: no saver process or window left" "$(is "$left" "0 0")" "processes and windows: $left"
+    [ "$left" = "0 0" ] || leftover_details
 }
 # The second monitor left of the primary, where Windows gives it negative coordinates: a
 # new X server with that layout and the prefix's Wine server started again on it, then one

@@ -61,17 +61,31 @@ trap stop_saver EXIT
 
 # The saver processes of this file still running in this prefix (the Wine loader's and
 # the program's own), and the saver windows still open. Other prefixes' runs of the same
-# file, side by side with this one, are not ours.
-leftover_processes() {  # processes whose program is this saver file (Wine names them by it)
-    local p n=0 first
+# file, side by side with this one, are not ours, nor those of another root's (a second
+# checkout in a chroot has the same paths).
+leftover_pids() {  # processes whose program is this saver file (Wine names them by it)
+    local p first root
+    root=$(readlink /proc/self/root)
     for p in $(pgrep -f -- "$(basename "$SCR")"); do
         first=$(tr '\0' '\n' 2>/dev/null <"/proc/$p/cmdline" | head -n 1)  # it may have ended
         { [ "$first" = "$SCR" ] || [ "$first" = "Z:${SCR//\//\\}" ]; } &&
-            tr '\0' '\n' 2>/dev/null <"/proc/$p/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" && n=$((n + 1))
+            [ "$(readlink "/proc/$p/root" 2>/dev/null)" = "$root" ] &&
+            tr '\0' '\n' 2>/dev/null <"/proc/$p/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$p"
     done
-    echo $n
 }
+leftover_processes() { leftover_pids | wc -l; }
 saver_window_count() { probe windows D3DSaverWndClass | wc -l; }
+# leftover_details: what each leftover saver process is doing, for a failed check's log:
+# its pid and state, then each thread's name, state and kernel wait channel.
+leftover_details() {
+    local p t
+    for p in $(leftover_pids); do
+        echo "leftover process $p: $(awk '/^State:/ { print $2, $3 }' "/proc/$p/status" 2>/dev/null)"
+        for t in /proc/$p/task/*; do
+            echo "  thread ${t##*/} $(cat "$t/comm" 2>/dev/null): $(awk '/^State:/ { print $2 }' "$t/status" 2>/dev/null) $(cat "$t/wchan" 2>/dev/null)"
+        done
+    done
+}
 
 # Screen positions: centre of control ID in dialog HANDLE (from "controls").
 control_centre() { probe controls "$1" | awk -F'\t' -v id="$2" '$1 == id { print $6; exit }' | tr , ' '; }
