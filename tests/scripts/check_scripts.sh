@@ -128,8 +128,8 @@ check "e2e checks without a display: a free display of their own, 1024x768, stop
 
 # tests/e2e/run.sh with stand-ins for two parts, neither with its run bit: both run, at
 # the same time where there are cores for two (each waits a minute at most for the
-# other), each on a display and in a Wine prefix of its own, and each summary line ends
-# with the part's time.
+# other), each in a Wine prefix of its own and, side by side, on a display of its own,
+# and each summary line ends with the part's time.
 side_by_side=$([ "$(nproc)" -ge 4 ] && echo yes || echo no)
 tree=$work/tree
 mkdir -p "$tree/tests/e2e" "$work/fake/win32/app" "$work/fake/win32/tests/e2e"
@@ -148,10 +148,11 @@ places=$(cat "$work"/fake/e2e/win32/{configure,faults}.log 2>/dev/null | sed -n 
 [ "$rc" -eq 0 ] && [ "$(tail -n 1 "$work/parts.out")" = "e2e: 2 passed, 0 failed" ] &&
   grep -qE '^win32 configure: 1 passed, 0 failed \([0-9]+ s\)$' "$work/parts.out" &&
   grep -qE '^win32 faults: 1 passed, 0 failed \([0-9]+ s\)$' "$work/parts.out" &&
-  [ "$(echo "$places" | awk '{ print $1 }' | sort -u | wc -l)" -eq 2 ] &&
   [ "$(echo "$places" | awk '{ print $3 }' | sort -u | wc -l)" -eq 2 ] &&
-  { [ $side_by_side = no ] || ! grep -qE ' \(([6-9][0-9]|[0-9]{3,}) s\)$' "$work/parts.out"; }
-check "e2e parts: run without their run bit, side by side, each on its own display and prefix, timed" $? \
+  # One after the other (two cores), the second part may take the display the first freed.
+  { [ $side_by_side = no ] || { [ "$(echo "$places" | awk '{ print $1 }' | sort -u | wc -l)" -eq 2 ] &&
+    ! grep -qE ' \(([6-9][0-9]|[0-9]{3,}) s\)$' "$work/parts.out"; }; }
+check "e2e parts: run without their run bit, each in its own prefix and, side by side, on its own display, timed" $? \
   "exit $rc: $(grep -E '^(win32|e2e|FAIL)' "$work/parts.out" | tr '\n' ';') places: $(echo "$places" | tr '\n' ';')"
 
 # run.sh's own display, started without a DISPLAY, ending while a part runs (another
