@@ -137,8 +137,9 @@ cp tests/e2e/run.sh "$tree/tests/e2e/"
 ln -s "$ROOT/scripts" "$tree/scripts"
 touch "$work/fake/win32/app/Velmaris.scr" "$work/fake/win32/tests/e2e/e2e_probe.exe"
 for part in configure faults; do
-  printf '%s\n' "touch $work/$part.started" \
-    "for _ in \$(seq 600); do [ $side_by_side = no ] || { [ -e $work/configure.started ] && [ -e $work/faults.started ]; } && break; sleep 0.1; done" \
+  printf '%s\n' "source $ROOT/tests/lib/checks.sh" "touch $work/$part.started" \
+    "both_started() { [ -e $work/configure.started ] && [ -e $work/faults.started ]; }" \
+    "[ $side_by_side = no ] || wait_until 60 both_started" \
     'echo "ok   on $DISPLAY in $WINEPREFIX"' 'echo "1 passed, 0 failed"' >"$tree/tests/e2e/check_$part.sh"
   chmod -x "$tree/tests/e2e/check_$part.sh"
 done
@@ -156,9 +157,12 @@ check "e2e parts: run without their run bit, each in its own prefix and, side by
   "exit $rc: $(grep -E '^(win32|e2e|FAIL)' "$work/parts.out" | tr '\n' ';') places: $(echo "$places" | tr '\n' ';')"
 
 # run.sh's own display, started without a DISPLAY, ending while a part runs (another
-# server took its number) is no part's end: the part is still waited for and counted.
-printf '%s\n' "n=\$(sed -n 's/^e2e: display :\([0-9]*\).*/\1/p' $work/own-display.out)" \
-  'kill "$(tr -d " " </tmp/.X$n-lock)"' 'sleep 2' 'echo "1 passed, 0 failed"' >"$tree/tests/e2e/check_faults.sh"
+# server took its number) is no part's end: the part, which goes on until run.sh has
+# reaped that Xvfb, is still waited for and counted.
+printf '%s\n' "source $ROOT/tests/lib/checks.sh" \
+  "n=\$(sed -n 's/^e2e: display :\([0-9]*\).*/\1/p' $work/own-display.out)" \
+  'xvfb=$(tr -d " " </tmp/.X$n-lock)' 'kill "$xvfb"' 'reaped() { [ ! -e "/proc/$xvfb" ]; }' \
+  'wait_until 30 reaped' 'echo "1 passed, 0 failed"' >"$tree/tests/e2e/check_faults.sh"
 (unset DISPLAY; E2E_ARCHES=win32 E2E_PARTS=faults timeout 300 bash "$tree/tests/e2e/run.sh" "$work/fake" >"$work/own-display.out" 2>&1)
 rc=$?
 [ "$rc" -eq 0 ] && [ "$(tail -n 1 "$work/own-display.out")" = "e2e: 1 passed, 0 failed" ]
