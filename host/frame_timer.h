@@ -58,4 +58,3 @@ private:
 // The program's one timer, on the system clocks.
 FrameTimerState& ProcessFrameTimer();
 float FrameTimer(int32_t command);
-double FrameTimerSeconds(int32_t command);

@@ -31,5 +31,3 @@ FrameTimerState& ProcessFrameTimer() {
 }
 
 float FrameTimer(int32_t command) { return ProcessFrameTimer().Run(command); }
-
-double FrameTimerSeconds(int32_t command) { return ProcessFrameTimer().RunSeconds(command); }

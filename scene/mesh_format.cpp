@@ -66,15 +66,6 @@ QtkError ParseQtkMesh(const void* data, size_t size, QtkMesh* mesh) {
     return QtkError::None;
 }
 
-void StoreMeshBuffers(std::unique_ptr<BufferStorage> vertexBuffer, uint32_t vertexCount, uint32_t stride,
-                      std::unique_ptr<BufferStorage> indexBuffer, uint32_t triangleCount, MeshBuffers* out) {
-    out->vertexBuffer = std::move(vertexBuffer);
-    out->vertexCount = vertexCount;
-    out->stride = stride;
-    out->indexBuffer = std::move(indexBuffer);
-    out->triangleCount = triangleCount;
-}
-
 namespace {
 
 // Makes both buffers and copies the two blocks in; false, with `out` left as it is,
@@ -96,7 +87,7 @@ bool FillBuffers(const void* vertexData, uint32_t vertexBytes, uint32_t vertexCo
     std::memcpy(target, indexData, indexBytes);
     indices->Unlock();
 
-    StoreMeshBuffers(std::move(vertices), vertexCount, stride, std::move(indices), triangleCount, out);
+    *out = MeshBuffers{std::move(vertices), vertexCount, stride, std::move(indices), triangleCount};
     return true;
 }
 

@@ -68,10 +68,6 @@ struct MeshBuffers {
     uint32_t triangleCount = 0;
 };
 
-// Hands two filled buffers and their counts to `out`.
-void StoreMeshBuffers(std::unique_ptr<BufferStorage> vertexBuffer, uint32_t vertexCount, uint32_t stride,
-                      std::unique_ptr<BufferStorage> indexBuffer, uint32_t triangleCount, MeshBuffers* out);
-
 // Creates both buffers from `buffers` and copies the two blocks in. Returns false (and
 // leaves `out` empty) when the bytes are refused or a buffer cannot be made or locked.
 bool LoadQtkMesh(const void* data, size_t size, BufferFactory& buffers, MeshBuffers* out);

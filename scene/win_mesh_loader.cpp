@@ -98,7 +98,7 @@ bool CopyMeshBuffers(ID3DXMesh* mesh, UINT stride, MeshBuffers* out) {
     }
     if (!copied) return false;
 
-    StoreMeshBuffers(std::move(vertices), vertexCount, stride, std::move(indices), triangleCount, out);
+    *out = MeshBuffers{std::move(vertices), vertexCount, stride, std::move(indices), triangleCount};
     return true;
 }
 

@@ -152,6 +152,15 @@ stop_wine() {
   wineserver -k </dev/null >/dev/null 2>&1 || true
 }
 
+# start_windows_tests: where the Windows builds' tests run: a private display, the
+# prefix's Wine server and the test programs' desktops. stop_windows_tests ends them.
+start_windows_tests() {
+  start_display || return 1
+  start_wine
+  desktop_for_test_programs "$BUILD/win32" "$BUILD/win64"
+}
+stop_windows_tests() { stop_wine; stop_display; }
+
 # boot_prefix DIR: a new prefix in DIR, booted, with the caption font, its Wine server
 # ended (so that the prefix is whole on disk and may be copied).
 boot_prefix() {

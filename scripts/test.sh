@@ -38,10 +38,8 @@ done
 stage "fuzzers (short runs)"
 run_ctest fuzz "$BUILD/fuzz" -j "$JOBS"
 
-start_display || exit 1
-start_wine
-desktop_for_test_programs "$BUILD/win32" "$BUILD/win64"
-trap 'stop_wine; stop_display' EXIT
+trap stop_windows_tests EXIT
+start_windows_tests || exit 1
 
 for arch in win32 win64; do
   stage "$arch tests under Wine"

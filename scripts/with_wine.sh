@@ -10,8 +10,6 @@ source "$(dirname "$0")/env.sh"
 require wine wineserver Xvfb xdpyinfo
 mkdir -p "$BUILD"
 
-start_display || exit 1
-trap 'stop_wine; stop_display' EXIT
-start_wine
-desktop_for_test_programs "$BUILD/win32" "$BUILD/win64"
+trap stop_windows_tests EXIT
+start_windows_tests || exit 1
 "$@"
